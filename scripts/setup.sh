@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config qt6-base-dev libsdl2-mixer-dev libjpeg62-turbo-dev
-          libgtest-dev fonts-dejavu-core xvfb xauth)
+          libgtest-dev libvorbis-dev libogg-dev fonts-dejavu-core xvfb xauth)
 
 missing=()
 for p in "${packages[@]}"; do
