@@ -1,0 +1,310 @@
+#include "engine/match_file.h"
+
+#include "engine/move_history.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using Signature = std::array<char, 4>;
+// Index = version.
+constexpr std::array<Signature, 3> Signatures{
+    {{'0', 'G', 'L', 'V'}, {'1', 'G', 'L', 'V'}, {'2', 'G', 'L', 'V'}}};
+constexpr int WrittenVersion = 2;
+constexpr std::uintmax_t HeaderBytes = 12; // signature, board size, record count
+constexpr std::uintmax_t RecordBytes = sizeof(TMove);
+
+// PlayerSide and VsComputer; Practice from version 1; BabyLevel, AdvancedEngine and Level from version 2.
+constexpr std::uintmax_t TailBytes(int version)
+{
+    return version == 0 ? 5 : version == 1 ? 6 : 12;
+}
+
+// The version of a signature, -1 for any other 4 bytes or a file shorter than 4 bytes.
+int ReadVersion(std::istream &in)
+{
+    Signature read{};
+    if (!in.read(read.data(), static_cast<std::streamsize>(read.size()))) return -1;
+    for (std::size_t v = 0; v < Signatures.size(); ++v)
+        if (read == Signatures[v]) return static_cast<int>(v);
+    return -1;
+}
+
+std::string OsReason()
+{
+    return errno != 0 ? std::string(std::strerror(errno)) : std::string("the file cannot be opened");
+}
+
+std::string Quoted(const fs::path &file)
+{
+    return "\"" + file.filename().string() + "\"";
+}
+
+MatchFileResult Failure(const char *what, const fs::path &file, const std::string &problem)
+{
+    return {MatchFileStatus::Failed,
+            std::string("Cannot ") + what + " the match " + Quoted(file) + ": " + problem + "."};
+}
+
+bool IsColour(std::int32_t c)
+{
+    return c == White || c == Black;
+}
+
+// Reads little-endian fields; the caller has checked that the file is long enough, so a failed read is an
+// input error, seen once through Good().
+class FieldReader
+{
+  public:
+    explicit FieldReader(std::istream &in) : in_(in) {}
+    std::int32_t Int32()
+    {
+        unsigned char b[4] = {};
+        in_.read(reinterpret_cast<char *>(b), 4);
+        return static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    }
+    // Any byte but 0 counts as True.
+    bool Boolean()
+    {
+        char b = 0;
+        in_.read(&b, 1);
+        return b != 0;
+    }
+    void Board(tBoard &board)
+    {
+        in_.read(reinterpret_cast<char *>(board.data()), static_cast<std::streamsize>(board.size()));
+    }
+    bool Good() const { return static_cast<bool>(in_); }
+
+  private:
+    std::istream &in_;
+};
+
+// Everything a match file holds, read before any of it replaces the history or the game state.
+struct MatchContents {
+    int version = 0;
+    std::int32_t size = 0;
+    std::vector<TMove> moves;
+    std::int32_t playerSide = 0;
+    bool vsComputer = false;
+    bool practice = false;
+    bool babyLevel = false;
+    bool advancedEngine = false;
+    std::int32_t level = 0;
+};
+
+// What is wrong with record index of a board of size, or an empty text when nothing is.
+std::string RecordProblem(const TMove &move, std::int32_t size, std::int32_t index)
+{
+    const std::string name = "move " + std::to_string(index + 1);
+    if (!IsColour(move.who) || !IsColour(move.opp) || move.who == move.opp)
+        return name + " gives the colours " + std::to_string(move.who) + " and " + std::to_string(move.opp) +
+               ", but they must be 2 and 3";
+    if (!IsPlayingCell(size, move.dest))
+        return name + " is on square " + std::to_string(move.dest) + ", outside the " + std::to_string(size) +
+               " x " + std::to_string(size) + " board";
+    // Frame cells must stay 0 so that the board routines' walks end on the frame.
+    for (std::int32_t cell = 0; cell < static_cast<std::int32_t>(move.board.size()); ++cell) {
+        const std::uint8_t value = move.board[static_cast<std::size_t>(cell)];
+        const bool sound =
+            IsPlayingCell(size, cell) ? value >= CellEmpty && value <= Black : value == CellFrame;
+        if (!sound)
+            return "the board before " + name + " is damaged (cell " + std::to_string(cell) + " holds " +
+                   std::to_string(value) + ")";
+    }
+    return {};
+}
+
+MatchFileResult ReadMatch(const fs::path &file, MatchContents &match)
+{
+    const char *load = "load";
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return Failure(load, file, "it is a folder, not a file");
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Failure(load, file, OsReason());
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (length < 0 || !in) return Failure(load, file, "the file cannot be read");
+
+    match.version = ReadVersion(in);
+    if (match.version < 0)
+        return {MatchFileStatus::NotAMatchFile, Quoted(file) + " is not a Velto Reversi match file."};
+
+    FieldReader read(in);
+    const auto fileBytes = static_cast<std::uintmax_t>(length);
+    if (fileBytes < HeaderBytes)
+        return Failure(load, file,
+                       fileBytes < 8 ? "the file ends before the board size"
+                                     : "the file ends before the move count");
+    match.size = read.Int32();
+    const std::int32_t count = read.Int32();
+    if (match.size != 8 && match.size != 10)
+        return Failure(load, file,
+                       "the board size is " + std::to_string(match.size) + ", but only 8 and 10 exist");
+    const std::int32_t mostMoves = match.size * match.size - 4;
+    if (count < 0 || count > mostMoves)
+        return Failure(load, file,
+                       "the move count is " + std::to_string(count) + ", but a " +
+                           std::to_string(match.size) + " x " + std::to_string(match.size) +
+                           " game has 0 to " + std::to_string(mostMoves) + " moves");
+    const std::uintmax_t recordBytes = RecordBytes * static_cast<std::uintmax_t>(count);
+    if (fileBytes - HeaderBytes < recordBytes)
+        return Failure(load, file,
+                       "the move count is " + std::to_string(count) +
+                           ", but the file holds records for only " +
+                           std::to_string((fileBytes - HeaderBytes) / RecordBytes));
+    if (fileBytes - HeaderBytes - recordBytes < TailBytes(match.version))
+        return Failure(load, file, "the file ends before its last field");
+
+    match.moves.resize(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        TMove &move = match.moves[static_cast<std::size_t>(i)];
+        move.dest = read.Int32();
+        move.who = read.Int32();
+        move.opp = read.Int32();
+        read.Board(move.board);
+        if (!read.Good()) break;
+        if (const std::string problem = RecordProblem(move, match.size, i); !problem.empty())
+            return Failure(load, file, problem);
+    }
+    match.playerSide = read.Int32();
+    match.vsComputer = read.Boolean();
+    if (match.version >= 1) match.practice = read.Boolean();
+    if (match.version >= 2) {
+        match.babyLevel = read.Boolean();
+        match.advancedEngine = read.Boolean();
+        match.level = read.Int32();
+    }
+    if (!read.Good()) return Failure(load, file, "the file cannot be read to its end");
+    if (!IsColour(match.playerSide))
+        return Failure(load, file,
+                       "the player colour is " + std::to_string(match.playerSide) +
+                           ", but it must be 2 or 3");
+    if (match.version >= 2 && (match.level < 1 || match.level > 9))
+        return Failure(load, file,
+                       "the level is " + std::to_string(match.level) + ", but levels run from 1 to 9");
+    return {};
+}
+
+void AppendInt32(std::string &out, std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        out += static_cast<char>((bits >> shift) & 0xFF);
+}
+
+void AppendBoolean(std::string &out, bool value)
+{
+    out += value ? '\1' : '\0';
+}
+
+// A name beside target that no file has yet.
+fs::path TemporaryBeside(const fs::path &target)
+{
+    fs::path candidate = target;
+    candidate += ".saving";
+    std::error_code ec;
+    for (int n = 1; fs::exists(candidate, ec) && n < 1000; ++n) {
+        candidate = target;
+        candidate += ".saving" + std::to_string(n);
+    }
+    return candidate;
+}
+
+bool IsReadOnly(const fs::file_status &status)
+{
+    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    return (status.permissions() & anyWrite) == fs::perms::none;
+}
+
+} // namespace
+
+bool HasMatchFileSignature(const fs::path &file)
+{
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    return in && ReadVersion(in) >= 0;
+}
+
+MatchFileResult OBoardTracker::LoadFromFile(const fs::path &file)
+{
+    MatchContents match;
+    MatchFileResult result = ReadMatch(file, match);
+    if (result.Status == MatchFileStatus::NotAMatchFile) RebuildList(0);
+    if (!result) return result;
+
+    Size = match.size;
+    Moves = std::move(match.moves);
+    Count = static_cast<std::int32_t>(Moves.size());
+    Position = Count;
+    PlayerSide = match.playerSide;
+    VsComputer = match.vsComputer;
+    if (match.version >= 1) Practice = match.practice;
+    if (match.version >= 2) {
+        BabyLevel = match.babyLevel;
+        AdvancedEngine = match.advancedEngine;
+        Level = match.level;
+    }
+    RebuildList(0);
+    return result;
+}
+
+MatchFileResult OBoardTracker::SaveToFile(const fs::path &file) const
+{
+    const char *save = "save";
+    std::string bytes(Signatures[WrittenVersion].begin(), Signatures[WrittenVersion].end());
+    AppendInt32(bytes, Size);
+    AppendInt32(bytes, Count);
+    for (const TMove &move : Moves) {
+        AppendInt32(bytes, move.dest);
+        AppendInt32(bytes, move.who);
+        AppendInt32(bytes, move.opp);
+        bytes.append(reinterpret_cast<const char *>(move.board.data()), move.board.size());
+    }
+    AppendInt32(bytes, PlayerSide);
+    AppendBoolean(bytes, VsComputer);
+    AppendBoolean(bytes, Practice);
+    AppendBoolean(bytes, BabyLevel);
+    AppendBoolean(bytes, AdvancedEngine);
+    AppendInt32(bytes, Level);
+
+    std::error_code ec;
+    const fs::file_status old = fs::status(file, ec);
+    if (fs::is_directory(old)) return Failure(save, file, "a folder of that name exists");
+    if (fs::exists(old) && IsReadOnly(old)) return Failure(save, file, "the file is read-only");
+
+    const fs::path temporary = TemporaryBeside(file);
+    {
+        errno = 0;
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return Failure(save, file, OsReason());
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            fs::remove(temporary, ec);
+            return Failure(save, file, "the file cannot be written completely (is the disk full?)");
+        }
+    }
+    if (fs::exists(old)) fs::permissions(temporary, old.permissions(), ec);
+    fs::rename(temporary, file, ec);
+    if (ec) {
+        const std::string reason = ec.message();
+        fs::remove(temporary, ec);
+        return Failure(save, file, reason);
+    }
+    return {};
+}

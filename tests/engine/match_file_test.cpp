@@ -1,0 +1,397 @@
+// Match files: byte-exact writing, reading of all three versions, refusal of damaged files without any
+// change to the history or the game, and saves that never destroy an existing match.
+#include "history_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The file bytes, written field by field, independently of the code under test.
+class Bytes
+{
+  public:
+    std::string data;
+
+    Bytes &Text(const std::string &text)
+    {
+        data += text;
+        return *this;
+    }
+    Bytes &Int32(std::int32_t v)
+    {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int k = 0; k < 4; ++k)
+            data += static_cast<char>((u >> (8 * k)) & 0xFF);
+        return *this;
+    }
+    Bytes &Byte(std::uint8_t b)
+    {
+        data += static_cast<char>(b);
+        return *this;
+    }
+    Bytes &Records(const std::vector<TMove> &moves)
+    {
+        for (const TMove &m : moves) {
+            Int32(m.dest).Int32(m.who).Int32(m.opp);
+            data.append(reinterpret_cast<const char *>(m.board.data()), m.board.size());
+        }
+        return *this;
+    }
+};
+
+struct Settings {
+    std::int32_t playerSide;
+    bool vsComputer, practice, babyLevel, advancedEngine;
+    std::int32_t level;
+    bool operator==(const Settings &) const = default;
+};
+
+Settings CurrentSettings()
+{
+    return {PlayerSide, VsComputer, Practice, BabyLevel, AdvancedEngine, Level};
+}
+
+void Apply(const Settings &s)
+{
+    PlayerSide = s.playerSide;
+    VsComputer = s.vsComputer;
+    Practice = s.practice;
+    BabyLevel = s.babyLevel;
+    AdvancedEngine = s.advancedEngine;
+    Level = s.level;
+}
+
+std::string Version2(std::int32_t size, const std::vector<TMove> &moves, const Settings &s)
+{
+    return Bytes{}
+        .Text("2GLV")
+        .Int32(size)
+        .Int32(static_cast<std::int32_t>(moves.size()))
+        .Records(moves)
+        .Int32(s.playerSide)
+        .Byte(s.vsComputer)
+        .Byte(s.practice)
+        .Byte(s.babyLevel)
+        .Byte(s.advancedEngine)
+        .Int32(s.level)
+        .data;
+}
+
+std::string RecordBytes(const std::vector<TMove> &moves)
+{
+    return Bytes{}.Records(moves).data;
+}
+
+void SetInt32(std::string &bytes, std::size_t offset, std::int32_t v)
+{
+    bytes.replace(offset, 4, Bytes{}.Int32(v).data);
+}
+
+// Everything a refused load must leave as it was.
+struct Snapshot {
+    std::int32_t count, position, size;
+    std::string records;
+    Settings settings;
+    std::vector<std::string> rows;
+    int selection;
+    tBoard board;
+    std::int32_t side, boardSize;
+    bool operator==(const Snapshot &) const = default;
+};
+
+class MatchFileTest : public HistoryFixture
+{
+  protected:
+    fs::path dir;
+    const Settings sentinel{White, false, false, false, false, 4};
+
+    void SetUp() override
+    {
+        HistoryFixture::SetUp();
+        dir = fs::temp_directory_path() / ("velto-match-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Apply(sentinel);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+        HistoryFixture::TearDown();
+    }
+
+    fs::path Write(const std::string &name, const std::string &bytes) const
+    {
+        const fs::path file = dir / name;
+        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }
+    static std::string Read(const fs::path &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::vector<std::string> FilesInDir() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    Snapshot Take() const
+    {
+        return {History->Count,    History->Position, History->Size,  RecordBytes(History->Moves),
+                CurrentSettings(), view.rows,         view.selection, Boards[0],
+                SideToMove,        BoardSize};
+    }
+    // The records of the first n moves of a game, the history then starting afresh.
+    std::vector<TMove> RecordsOfGame(int n, std::int32_t size = 8)
+    {
+        BoardSize = size;
+        NewGame();
+        PlayMoves(n);
+        std::vector<TMove> moves = History->Moves;
+        BoardSize = 8;
+        NewGame();
+        return moves;
+    }
+};
+
+TEST_F(MatchFileTest, Version0FileOfThreeRecordsLoadsAndKeepsNewerSettings)
+{
+    const std::vector<TMove> moves = RecordsOfGame(3);
+    const std::string bytes = Bytes{}.Text("0GLV").Int32(8).Int32(3).Records(moves).Int32(Black).Byte(1).data;
+    ASSERT_EQ(bytes.size(), 485u);
+    const Settings before{White, false, true, true, true, 7};
+    Apply(before);
+
+    const MatchFileResult result = History->LoadFromFile(Write("v0.vlg", bytes));
+    ASSERT_TRUE(result) << result.Error;
+    EXPECT_EQ(result.Error, "");
+    EXPECT_EQ(History->Count, 3);
+    EXPECT_EQ(History->Position, 3);
+    EXPECT_EQ(History->Size, 8);
+    EXPECT_EQ(RecordBytes(History->Moves), RecordBytes(moves));
+    EXPECT_EQ(CurrentSettings(), (Settings{Black, true, true, true, true, 7}));
+    EXPECT_EQ(view.rows, ExpectedRows(8));
+    EXPECT_EQ(view.selection, 0);
+}
+
+TEST_F(MatchFileTest, Version1RestoresPracticeAndKeepsLevelAndEngine)
+{
+    const std::vector<TMove> moves = RecordsOfGame(2);
+    const std::string bytes =
+        Bytes{}.Text("1GLV").Int32(8).Int32(2).Records(moves).Int32(White).Byte(0).Byte(1).data;
+    ASSERT_EQ(bytes.size(), 18u + 156u * 2);
+    Apply({Black, true, false, true, true, 9});
+
+    ASSERT_TRUE(History->LoadFromFile(Write("v1.vlg", bytes)));
+    EXPECT_EQ(CurrentSettings(), (Settings{White, false, true, true, true, 9}));
+    EXPECT_EQ(History->Count, 2);
+}
+
+TEST_F(MatchFileTest, EmptyVersion2FileIsTwentyFourBytesBothWays)
+{
+    const Settings saved{Black, true, true, false, true, 5};
+    const std::string bytes = Version2(10, {}, saved);
+    ASSERT_EQ(bytes.size(), 24u);
+
+    PlayMoves(3); // an 8 x 8 game in progress is replaced by the empty 10 x 10 match
+    ASSERT_TRUE(History->LoadFromFile(Write("empty.vlg", bytes)));
+    EXPECT_EQ(History->Count, 0);
+    EXPECT_EQ(History->Position, 0);
+    EXPECT_EQ(History->Size, 10);
+    EXPECT_EQ(BoardSize, 8); // the match load applies the size, not the reader
+    EXPECT_EQ(CurrentSettings(), saved);
+    EXPECT_EQ(view.rows, std::vector<std::string>{"*FLAG:EOL*"});
+    EXPECT_EQ(view.selection, 0);
+
+    const fs::path out = dir / "saved.vlg";
+    ASSERT_TRUE(History->SaveToFile(out));
+    EXPECT_EQ(Read(out), bytes);
+}
+
+TEST_F(MatchFileTest, SaveWhileBrowsingWritesEveryRecordAndLoadsBack)
+{
+    for (const std::int32_t size : {8, 10}) {
+        SCOPED_TRACE(size);
+        BoardSize = size;
+        NewGame();
+        PlayMoves(5);
+        History->Undo();
+        History->Undo();
+        const Settings saved{Black, true, true, true, false, 1};
+        Apply(saved);
+        const std::vector<TMove> moves = History->Moves;
+
+        const fs::path file = dir / "game.vlg";
+        const MatchFileResult result = History->SaveToFile(file);
+        ASSERT_TRUE(result) << result.Error;
+        EXPECT_EQ(Read(file), Version2(size, moves, saved));
+        EXPECT_EQ(FilesInDir(), std::vector<std::string>{"game.vlg"});
+
+        BoardSize = 8;
+        NewGame();
+        Apply(sentinel);
+        Write("game.vlg", Read(file) + "trailing bytes are ignored");
+        ASSERT_TRUE(History->LoadFromFile(file));
+        EXPECT_EQ(History->Count, 5);
+        EXPECT_EQ(History->Position, 5);
+        EXPECT_EQ(History->Size, size);
+        EXPECT_EQ(RecordBytes(History->Moves), RecordBytes(moves));
+        EXPECT_EQ(CurrentSettings(), saved);
+        EXPECT_EQ(view.rows, ExpectedRows(size));
+        EXPECT_EQ(view.selection, 0);
+    }
+}
+
+TEST_F(MatchFileTest, DamagedFilesAreRefusedAndChangeNothing)
+{
+    const std::vector<TMove> moves = RecordsOfGame(3);
+    const std::string valid = Version2(8, moves, {Black, true, false, false, false, 3});
+    const std::size_t tail = 12 + 156 * 3;
+    auto record = [](int i, int field) { return static_cast<std::size_t>(12 + 156 * i + field); };
+
+    struct Case {
+        const char *name;
+        std::function<void(std::string &)> damage;
+        const char *problem;
+    };
+    const Case cases[] = {
+        {"ends in the header", [](std::string &b) { b.resize(6); }, "the file ends before the board size"},
+        {"ends before the count", [](std::string &b) { b.resize(10); },
+         "the file ends before the move count"},
+        {"ends in the records", [](std::string &b) { b.resize(12 + 156 + 10); },
+         "the move count is 3, but the file holds records for only 1"},
+        {"ends in the tail", [](std::string &b) { b.pop_back(); }, "the file ends before its last field"},
+        {"count beyond the file", [](std::string &b) { SetInt32(b, 8, 4); },
+         "the move count is 4, but the file holds records for only 3"},
+        {"negative count", [](std::string &b) { SetInt32(b, 8, -1); }, "the move count is -1"},
+        {"count beyond a game", [](std::string &b) { SetInt32(b, 8, 61); },
+         "the move count is 61, but a 8 x 8 game has 0 to 60 moves"},
+        {"board size 9", [](std::string &b) { SetInt32(b, 4, 9); },
+         "the board size is 9, but only 8 and 10 exist"},
+        {"square on the frame", [&](std::string &b) { SetInt32(b, record(1, 0), 19); },
+         "move 2 is on square 19, outside the 8 x 8 board"},
+        {"square of a pass", [&](std::string &b) { SetInt32(b, record(2, 0), 1000); },
+         "move 3 is on square 1000, outside the 8 x 8 board"},
+        {"negative square", [&](std::string &b) { SetInt32(b, record(0, 0), -11); },
+         "move 1 is on square -11, outside"},
+        {"colour 4", [&](std::string &b) { SetInt32(b, record(0, 4), 4); },
+         "move 1 gives the colours 4 and 3"},
+        {"same colours", [&](std::string &b) { SetInt32(b, record(1, 8), Black); },
+         "move 2 gives the colours 3 and 3, but they must be 2 and 3"},
+        {"frame cell not 0", [&](std::string &b) { b[record(0, 12 + 20)] = 1; },
+         "the board before move 1 is damaged (cell 20 holds 1)"},
+        {"unused cell not 0", [&](std::string &b) { b[record(2, 12 + 120)] = 2; },
+         "the board before move 3 is damaged (cell 120 holds 2)"},
+        {"playing cell 9", [&](std::string &b) { b[record(0, 12 + 11)] = 9; }, "(cell 11 holds 9)"},
+        {"player colour 0", [&](std::string &b) { SetInt32(b, tail, 0); },
+         "the player colour is 0, but it must be 2 or 3"},
+        {"level 0", [&](std::string &b) { SetInt32(b, tail + 8, 0); },
+         "the level is 0, but levels run from 1 to 9"},
+        {"level 10", [&](std::string &b) { SetInt32(b, tail + 8, 10); }, "the level is 10"},
+    };
+
+    PlayMoves(2);
+    History->Undo();
+    GameOver = true;
+    const Snapshot before = Take();
+    for (const Case &c : cases) {
+        std::string bytes = valid;
+        c.damage(bytes);
+        const MatchFileResult result = History->LoadFromFile(Write("damaged.vlg", bytes));
+        EXPECT_EQ(result.Status, MatchFileStatus::Failed) << c.name;
+        EXPECT_EQ(result.Error.rfind("Cannot load the match \"damaged.vlg\": ", 0), 0u) << result.Error;
+        EXPECT_NE(result.Error.find(c.problem), std::string::npos) << c.name << ": " << result.Error;
+        EXPECT_TRUE(Take() == before) << c.name;
+        EXPECT_TRUE(GameOver);
+    }
+    ASSERT_TRUE(History->LoadFromFile(Write("valid.vlg", valid))); // the fixture itself is sound
+}
+
+TEST_F(MatchFileTest, FilesWithoutSignatureAreNotMatches)
+{
+    const std::string body = Version2(8, RecordsOfGame(1), {Black, true, false, false, false, 3}).substr(4);
+    PlayMoves(2);
+    History->Undo();
+    const Snapshot before = Take();
+
+    for (const std::string &bytes :
+         {"3GLV" + body, "2glv" + body, "VLG2" + body, std::string("2GL"), std::string()}) {
+        const fs::path file = Write("other.vlg", bytes);
+        const MatchFileResult result = History->LoadFromFile(file);
+        EXPECT_EQ(result.Status, MatchFileStatus::NotAMatchFile) << bytes.substr(0, 4);
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(HasMatchFileSignature(file));
+        // Only the list is rebuilt, from the records held, with the first row selected.
+        Snapshot expected = before;
+        expected.selection = 0;
+        EXPECT_TRUE(Take() == expected);
+        History->GoToMove(before.position);
+    }
+    for (const char *signature : {"0GLV", "1GLV", "2GLV"})
+        EXPECT_TRUE(HasMatchFileSignature(Write("sig.vlg", signature))) << signature;
+    EXPECT_FALSE(HasMatchFileSignature(dir));
+    EXPECT_FALSE(HasMatchFileSignature(dir / "missing.vlg"));
+}
+
+TEST_F(MatchFileTest, UnopenableFilesAreErrorsThatNameTheReason)
+{
+    PlayMoves(1);
+    const Snapshot before = Take();
+    const MatchFileResult missing = History->LoadFromFile(dir / "missing.vlg");
+    EXPECT_EQ(missing.Status, MatchFileStatus::Failed);
+    EXPECT_EQ(missing.Error, "Cannot load the match \"missing.vlg\": No such file or directory.");
+    fs::create_directory(dir / "folder.vlg");
+    const MatchFileResult folder = History->LoadFromFile(dir / "folder.vlg");
+    EXPECT_EQ(folder.Status, MatchFileStatus::Failed);
+    EXPECT_EQ(folder.Error, "Cannot load the match \"folder.vlg\": it is a folder, not a file.");
+    EXPECT_TRUE(Take() == before);
+}
+
+TEST_F(MatchFileTest, FailedSaveLeavesTheOldMatchIntact)
+{
+    PlayMoves(3);
+    const std::string old = "2GLV old match";
+
+    const MatchFileResult noFolder = History->SaveToFile(dir / "missing" / "game.vlg");
+    EXPECT_EQ(noFolder.Status, MatchFileStatus::Failed);
+    EXPECT_EQ(noFolder.Error, "Cannot save the match \"game.vlg\": No such file or directory.");
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+
+    const fs::path readOnly = Write("locked.vlg", old);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const MatchFileResult locked = History->SaveToFile(readOnly);
+    EXPECT_EQ(locked.Error, "Cannot save the match \"locked.vlg\": the file is read-only.");
+    EXPECT_EQ(Read(readOnly), old);
+
+    fs::create_directory(dir / "folder.vlg");
+    EXPECT_EQ(History->SaveToFile(dir / "folder.vlg").Status, MatchFileStatus::Failed);
+    EXPECT_TRUE(fs::is_directory(dir / "folder.vlg"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder.vlg"));
+
+    // A successful save replaces the old file, keeps its permissions and leaves no temporary file behind.
+    const fs::path mine = Write("mine.vlg", old);
+    fs::permissions(mine, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(History->SaveToFile(mine));
+    EXPECT_EQ(Read(mine).size(), 24u + 156u * 3);
+    EXPECT_EQ(fs::status(mine).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    auto files = FilesInDir();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"folder.vlg", "locked.vlg", "mine.vlg"}));
+}
+
+} // namespace
