@@ -179,7 +179,7 @@ void DrawCursorEffect(std::int32_t X, std::int32_t Y, bool Even)
         return;
     }
     TBlockLock lock(BackBuffer.get());
-    DrawFlames(lock.Pixels(), X, Y, n, Even ? FirePaletteEven : FirePaletteOdd);
+    if (lock.Pixels() != nullptr) DrawFlames(lock.Pixels(), X, Y, n, Even ? FirePaletteEven : FirePaletteOdd);
 }
 
 void RestoreCursorCell(std::int32_t X, std::int32_t Y)
