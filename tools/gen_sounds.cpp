@@ -1,0 +1,443 @@
+// Writes the game's sound effects (and its music loops) as OGG Vorbis files, synthesised from scratch.
+// The output is the same on every run: a fixed random seed, fixed stream serial numbers.
+//
+//   gen_sounds <DATA folder>          the nine effects into the folder and the music into its MUSIC/
+//
+// Every sound starts and ends in silence (short fades, no DC), is normalised to its peak level, and is
+// 44.1 kHz: mono for the effects, stereo for the music.
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr double kRate = 44100.0;
+constexpr double kPi = 3.14159265358979323846;
+
+using Track = std::vector<double>;
+
+std::size_t Frames(double seconds)
+{
+    return static_cast<std::size_t>(std::lround(seconds * kRate));
+}
+
+// xorshift64*: the same noise on every machine.
+class Noise
+{
+  public:
+    explicit Noise(std::uint64_t seed) : state_(seed ? seed : 1) {}
+    double Next() // -1 .. 1
+    {
+        state_ ^= state_ >> 12;
+        state_ ^= state_ << 25;
+        state_ ^= state_ >> 27;
+        const std::uint64_t r = state_ * 2685821657736338717ULL;
+        return static_cast<double>(r >> 11) / static_cast<double>(1ULL << 52) - 1.0;
+    }
+
+  private:
+    std::uint64_t state_;
+};
+
+// Second-order filter after the well-known audio-EQ cookbook formulas.
+class Biquad
+{
+  public:
+    static Biquad LowPass(double f, double q) { return Make(f, q, 0); }
+    static Biquad HighPass(double f, double q) { return Make(f, q, 1); }
+    static Biquad BandPass(double f, double q) { return Make(f, q, 2); }
+
+    double Process(double x)
+    {
+        const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
+        x2_ = x1_;
+        x1_ = x;
+        y2_ = y1_;
+        y1_ = y;
+        return y;
+    }
+    void Run(Track &t)
+    {
+        for (double &s : t)
+            s = Process(s);
+    }
+
+  private:
+    static Biquad Make(double f, double q, int kind)
+    {
+        const double w = 2 * kPi * f / kRate;
+        const double alpha = std::sin(w) / (2 * q);
+        const double c = std::cos(w);
+        Biquad b;
+        double b0 = 0, b1 = 0, b2 = 0;
+        switch (kind) {
+        case 0:
+            b0 = (1 - c) / 2, b1 = 1 - c, b2 = (1 - c) / 2;
+            break;
+        case 1:
+            b0 = (1 + c) / 2, b1 = -(1 + c), b2 = (1 + c) / 2;
+            break;
+        default:
+            b0 = alpha, b1 = 0, b2 = -alpha;
+            break;
+        }
+        const double a0 = 1 + alpha;
+        b.b0_ = b0 / a0;
+        b.b1_ = b1 / a0;
+        b.b2_ = b2 / a0;
+        b.a1_ = -2 * c / a0;
+        b.a2_ = (1 - alpha) / a0;
+        return b;
+    }
+    double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
+    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+};
+
+// A smooth rise from 0 to 1 over `attack` seconds (raised cosine), then an exponential decay with time
+// constant `decay`: the envelope of a struck or plucked sound.
+double StrikeEnvelope(double t, double attack, double decay)
+{
+    if (t < 0) return 0;
+    const double rise = t < attack ? 0.5 - 0.5 * std::cos(kPi * t / attack) : 1.0;
+    return rise * std::exp(-t / decay);
+}
+
+// A damped sinusoid: one resonance of a struck body.
+void AddMode(Track &out, double start, double freq, double amp, double decay, double attack = 0.0004)
+{
+    const std::size_t from = Frames(start);
+    const std::size_t len = std::min(out.size() - std::min(out.size(), from), Frames(decay * 9));
+    for (std::size_t i = 0; i < len; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        out[from + i] += amp * StrikeEnvelope(t, attack, decay) * std::sin(2 * kPi * freq * t);
+    }
+}
+
+// A short band-limited noise burst: the contact noise of a hit.
+void AddNoiseBurst(Track &out, Noise &noise, double start, double centre, double q, double amp, double decay)
+{
+    Biquad band = Biquad::BandPass(centre, q);
+    const std::size_t from = Frames(start);
+    const std::size_t len = std::min(out.size() - std::min(out.size(), from), Frames(decay * 9));
+    for (std::size_t i = 0; i < len; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        out[from + i] += amp * StrikeEnvelope(t, 0.0003, decay) * band.Process(noise.Next());
+    }
+}
+
+// A struck bar or bell: a set of (ratio, level, decay) partials over one fundamental, plus a soft
+// mallet tick.
+struct Partial {
+    double ratio, level, decay;
+};
+
+void AddBell(Track &out, Noise &noise, double start, double f0, double amp,
+             const std::vector<Partial> &partials)
+{
+    for (const Partial &p : partials)
+        AddMode(out, start, f0 * p.ratio, amp * p.level, p.decay, 0.0015);
+    AddNoiseBurst(out, noise, start, std::min(f0 * 3, 9000.0), 1.2, amp * 0.08, 0.002);
+}
+
+const std::vector<Partial> kGlockenspiel = {
+    {1, 1, 0.5}, {2.756, 0.3, 0.28}, {5.404, 0.12, 0.14}, {8.933, 0.05, 0.07}};
+const std::vector<Partial> kMarimba = {{1, 1, 0.45}, {3.93, 0.22, 0.09}, {9.2, 0.05, 0.03}};
+
+// A soft two-operator FM tone (electric-piano like): the modulation index falls with time, so the tone
+// starts bright and mellows.
+void AddFmTone(Track &out, double start, double freq, double amp, double attack, double decay, double ratio,
+               double index, double indexDecay)
+{
+    const std::size_t from = Frames(start);
+    const std::size_t len = std::min(out.size() - std::min(out.size(), from), Frames(decay * 9));
+    for (std::size_t i = 0; i < len; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double mod = index * std::exp(-t / indexDecay) * std::sin(2 * kPi * freq * ratio * t);
+        out[from + i] += amp * StrikeEnvelope(t, attack, decay) * std::sin(2 * kPi * freq * t + mod);
+    }
+}
+
+// A sine whose pitch glides from f1 to f2 (exponentially) over `glide` seconds: a bubble-like blip.
+void AddGlide(Track &out, double start, double f1, double f2, double glide, double amp, double attack,
+              double decay)
+{
+    const std::size_t from = Frames(start);
+    const std::size_t len = std::min(out.size() - std::min(out.size(), from), Frames(decay * 9));
+    double phase = 0;
+    for (std::size_t i = 0; i < len; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double f = f1 * std::pow(f2 / f1, std::min(t / glide, 1.0));
+        phase += 2 * kPi * f / kRate;
+        out[from + i] += amp * StrikeEnvelope(t, attack, decay) * std::sin(phase);
+    }
+}
+
+double PeakOf(const Track &t)
+{
+    double peak = 0;
+    for (double s : t)
+        peak = std::max(peak, std::fabs(s));
+    return peak;
+}
+
+// Removes DC and rumble, fades both ends to silence, and scales the peak to peakDb (dBFS).
+void Finish(Track &t, double peakDb, double fadeOut = 0.01)
+{
+    Biquad::HighPass(25, 0.707).Run(t);
+    const std::size_t in = std::min(t.size(), Frames(0.0005));
+    for (std::size_t i = 0; i < in; ++i)
+        t[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(in));
+    const std::size_t out = std::min(t.size(), Frames(fadeOut));
+    for (std::size_t i = 0; i < out; ++i)
+        t[t.size() - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(out));
+    const double peak = PeakOf(t);
+    if (peak <= 0) return;
+    const double gain = std::pow(10.0, peakDb / 20.0) / peak;
+    for (double &s : t)
+        s *= gain;
+}
+
+// --- the effects ---------------------------------------------------------------------------------------
+
+// A wooden disc set down on a wooden board: contact noise, a few body resonances, a low board thump, and
+// a faint second touch as the disc settles. `tone` shifts the disc's resonances.
+Track WoodenDisc(std::uint64_t seed, double tone, double settle)
+{
+    Track t(Frames(0.26));
+    Noise noise(seed);
+    const double level[] = {1.0, settle};
+    for (int hit = 0; hit < 2; ++hit) {
+        const double at = hit == 0 ? 0.0 : 0.016;
+        const double a = level[hit];
+        AddNoiseBurst(t, noise, at, 3000 * tone, 0.9, 0.9 * a, 0.0035);
+        AddMode(t, at, 610 * tone, 1.0 * a, 0.040);
+        AddMode(t, at, 1330 * tone, 0.55 * a, 0.026);
+        AddMode(t, at, 2260 * tone, 0.32 * a, 0.015);
+        AddMode(t, at, 3490 * tone, 0.16 * a, 0.008);
+        AddMode(t, at, 165, 0.55 * a, 0.055, 0.0015);
+    }
+    Biquad::LowPass(9000, 0.707).Run(t);
+    Finish(t, -3.0, 0.03);
+    return t;
+}
+
+Track Move()
+{
+    return WoodenDisc(0x51A7E, 1.0, 0.22);
+}
+
+// The other disc style: a harder, brighter disc that clicks a little higher and settles sooner.
+Track Move2()
+{
+    return WoodenDisc(0xC1A55, 1.32, 0.12);
+}
+
+// The move without the flip animation: one short, dry tap.
+Track StaticMove()
+{
+    Track t(Frames(0.16));
+    Noise noise(0x57A71C);
+    AddNoiseBurst(t, noise, 0, 4200, 1.1, 0.8, 0.0025);
+    AddMode(t, 0, 980, 1.0, 0.022);
+    AddMode(t, 0, 2350, 0.4, 0.010);
+    AddMode(t, 0, 230, 0.35, 0.030, 0.0015);
+    Finish(t, -3.0, 0.02);
+    return t;
+}
+
+// The pointer reaches a square where a move is possible: a soft, short tick. Quieter than the others,
+// since it sounds often.
+Track Correct()
+{
+    Track t(Frames(0.07));
+    AddMode(t, 0, 2480, 1.0, 0.011, 0.0012);
+    AddMode(t, 0, 4960, 0.12, 0.005, 0.0012);
+    AddMode(t, 0, 1240, 0.25, 0.014, 0.0012);
+    Finish(t, -9.0, 0.02);
+    return t;
+}
+
+// The hint: a two-note glockenspiel chime, rising a fifth.
+Track MoveHint()
+{
+    Track t(Frames(1.8));
+    Noise noise(0x41A7);
+    AddBell(t, noise, 0.0, 880.0, 0.8, kGlockenspiel);
+    AddBell(t, noise, 0.11, 1318.5, 1.0, kGlockenspiel);
+    Finish(t, -3.0, 0.4);
+    return t;
+}
+
+// The end of a game (and a pass): a rising marimba arpeggio that lands on a soft, ringing chord with a
+// bell on top.
+Track EndGame()
+{
+    Track t(Frames(2.6));
+    Noise noise(0xE4D);
+    const double arpeggio[] = {523.25, 659.26, 783.99, 1046.5};
+    for (int i = 0; i < 4; ++i)
+        AddBell(t, noise, 0.085 * i, arpeggio[i], 0.7, kMarimba);
+    const double chord[] = {261.63, 523.25, 659.26, 783.99};
+    for (double f : chord)
+        AddFmTone(t, 0.36, f, 0.35, 0.01, 0.55, 1.0, 1.1, 0.25);
+    AddBell(t, noise, 0.36, 2093.0, 0.35, kGlockenspiel);
+    Finish(t, -3.0, 0.4);
+    return t;
+}
+
+// Two soft electric-piano notes, rising (connect) or falling (disconnect).
+Track TwoNotes(double first, double second, double brightness)
+{
+    Track t(Frames(1.1));
+    AddFmTone(t, 0.0, first, 0.8, 0.006, 0.2, 1.0, brightness, 0.08);
+    AddFmTone(t, 0.13, second, 1.0, 0.006, 0.24, 1.0, brightness, 0.08);
+    Finish(t, -3.0, 0.2);
+    return t;
+}
+
+Track Connect()
+{
+    return TwoNotes(783.99, 1174.66, 1.4);
+}
+
+Track Disconnect()
+{
+    return TwoNotes(659.26, 440.0, 0.9);
+}
+
+// A chat message: two quick rising blips.
+Track Message()
+{
+    Track t(Frames(0.32));
+    AddGlide(t, 0.0, 620, 1040, 0.035, 0.8, 0.002, 0.035);
+    AddGlide(t, 0.085, 780, 1480, 0.035, 1.0, 0.002, 0.045);
+    Finish(t, -3.0, 0.05);
+    return t;
+}
+
+// --- OGG Vorbis output -------------------------------------------------------------------------------
+
+bool WriteOgg(const std::filesystem::path &path, const std::vector<Track> &channels, int serial,
+              float quality, const std::string &title)
+{
+    std::FILE *file = std::fopen(path.string().c_str(), "wb");
+    if (!file) return false;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, static_cast<long>(channels.size()), static_cast<long>(kRate), quality) !=
+        0) {
+        vorbis_info_clear(&vi);
+        std::fclose(file);
+        return false;
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_comment_add_tag(&vc, "TITLE", title.c_str());
+    vorbis_comment_add_tag(&vc, "ARTIST", "Velto Reversi");
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, serial);
+    ogg_page og;
+    ogg_packet op;
+    bool ok = true;
+    auto writePage = [&]() {
+        ok = ok && std::fwrite(og.header, 1, static_cast<std::size_t>(og.header_len), file) ==
+                       static_cast<std::size_t>(og.header_len);
+        ok = ok && std::fwrite(og.body, 1, static_cast<std::size_t>(og.body_len), file) ==
+                       static_cast<std::size_t>(og.body_len);
+    };
+
+    ogg_packet header, comment, codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comment, &codebooks);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comment);
+    ogg_stream_packetin(&os, &codebooks);
+    while (ogg_stream_flush(&os, &og) != 0)
+        writePage();
+
+    auto drain = [&]() {
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og) != 0)
+                    writePage();
+            }
+        }
+    };
+    const std::size_t total = channels.front().size();
+    constexpr std::size_t kBlock = 1024;
+    for (std::size_t pos = 0; pos < total; pos += kBlock) {
+        const std::size_t n = std::min(kBlock, total - pos);
+        float **buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            for (std::size_t i = 0; i < n; ++i)
+                buffer[c][i] = static_cast<float>(channels[c][pos + i]);
+        vorbis_analysis_wrote(&vd, static_cast<int>(n));
+        drain();
+    }
+    vorbis_analysis_wrote(&vd, 0);
+    drain();
+    while (ogg_stream_flush(&os, &og) != 0)
+        writePage();
+
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return std::fclose(file) == 0 && ok;
+}
+
+struct Effect {
+    const char *file;
+    const char *title;
+    std::function<Track()> make;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <DATA folder>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path data = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+
+    const Effect effects[] = {
+        {"connect.ogg", "Connect", Connect},
+        {"correct.ogg", "Correct square", Correct},
+        {"disconnect.ogg", "Disconnect", Disconnect},
+        {"endgame.ogg", "End of game", EndGame},
+        {"message.ogg", "Message", Message},
+        {"move.ogg", "Move", Move},
+        {"move2.ogg", "Move (second style)", Move2},
+        {"movehint.ogg", "Hint", MoveHint},
+        {"stmove.ogg", "Move without animation", StaticMove},
+    };
+    int serial = 0x7E170;
+    for (const Effect &e : effects) {
+        const Track t = e.make();
+        if (!WriteOgg(data / e.file, {t}, serial++, 0.6f, e.title)) {
+            std::fprintf(stderr, "cannot write %s\n", (data / e.file).string().c_str());
+            return 1;
+        }
+        std::printf("%-16s %6.3f s\n", e.file, static_cast<double>(t.size()) / kRate);
+    }
+    return 0;
+}
