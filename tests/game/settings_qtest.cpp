@@ -1,0 +1,381 @@
+#include "engine/engine_unit.h"
+#include "game/statistics.h"
+#include "game/ui/settings_io.h"
+#include "platform/registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace
+{
+class SettingsStoreTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("store.conf"));
+        StatTable.Clear();
+        LowResExit = false;
+    }
+    void TearDown() override
+    {
+        StatTable.Clear();
+        LowResExit = false;
+    }
+
+    void WriteFile(const char *text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    QString Stored(const char *section, const char *name)
+    {
+        Registry reg(path);
+        return reg.ReadString(QLatin1String(section), QLatin1String(name), QStringLiteral("<missing>"));
+    }
+
+    SettingsFields ReadAll()
+    {
+        Registry reg(path);
+        SettingsFields fields;
+        ReadGameSettings(reg, fields);
+        return fields;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(SettingsStoreTest, RegistryRoundTripsStringsAndBinaries)
+{
+    const QByteArray bytes("\x00\x01\xff\x7f", 4);
+    {
+        Registry reg(path);
+        reg.WriteString(QStringLiteral("net"), QStringLiteral("service"), QStringLiteral("a, b = \"c\" ; d"));
+        reg.WriteString(QStringLiteral("options"), QStringLiteral("music_folder"),
+                        QStringLiteral("C:\\Müsic\\x"));
+        reg.WriteBinary(QStringLiteral("Statistics"), bytes.constData(), 4);
+        EXPECT_TRUE(reg.Flush());
+    }
+    Registry reg(path);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("net"), QStringLiteral("service"), {}), "a, b = \"c\" ; d");
+    EXPECT_EQ(reg.ReadString(QStringLiteral("options"), QStringLiteral("music_folder"), {}),
+              QStringLiteral("C:\\Müsic\\x"));
+    // A value of the same name in another section, or a missing section, gives the default.
+    EXPECT_EQ(reg.ReadString(QStringLiteral("options"), QStringLiteral("service"), QStringLiteral("d")), "d");
+    EXPECT_EQ(reg.ReadString(QStringLiteral("nosuch"), QStringLiteral("service"), QStringLiteral("d")), "d");
+    // The binary value lies in the key itself, not in a section.
+    EXPECT_EQ(reg.ReadString(QStringLiteral("options"), QStringLiteral("Statistics"), QStringLiteral("d")),
+              "d");
+
+    char buffer[8] = {};
+    Registry::BinaryResult r = reg.ReadBinary(QStringLiteral("Statistics"), buffer, sizeof buffer);
+    EXPECT_EQ(r.status, Registry::BinaryStatus::Read);
+    ASSERT_EQ(r.count, 4u);
+    EXPECT_EQ(QByteArray(buffer, 4), bytes);
+
+    r = reg.ReadBinary(QStringLiteral("Statistics"), buffer, 3);
+    EXPECT_EQ(r.status, Registry::BinaryStatus::TooLong);
+    EXPECT_EQ(r.count, 0u);
+    EXPECT_EQ(reg.ReadBinary(QStringLiteral("Nothing"), buffer, 8).status, Registry::BinaryStatus::Missing);
+}
+
+TEST_F(SettingsStoreTest, ValuesOfTheWrongTypeAreNotRead)
+{
+    WriteFile("[General]\n"
+              "Statistics=not binary\n"
+              "[options]\n"
+              "sndef=@ByteArray(yes)\n"
+              "gamet=human, computer\n"
+              "level=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n");
+    Registry reg(path);
+    char buffer[640];
+    EXPECT_EQ(reg.ReadBinary(QStringLiteral("Statistics"), buffer, sizeof buffer).status,
+              Registry::BinaryStatus::NotBinary);
+    for (const char *name : {"sndef", "gamet", "level"})
+        EXPECT_EQ(reg.ReadString(QStringLiteral("options"), QLatin1String(name), QStringLiteral("def")),
+                  "def")
+            << name;
+}
+
+TEST_F(SettingsStoreTest, EmptyStoreReadsTheDefaults)
+{
+    // Start from the opposite of every default.
+    VsComputer = false, BabyLevel = false, Level = 7, PlayerSide = White;
+    SoundOn = false, MusicOn = true, AnimationOn = false, UseTray = false, CallWhite = false, Call8x8 = false;
+    FigureSet = 0, CursorSet = 0, HelpSet = 1, BorderSet = 0, BoardSize = 10;
+    ShowPrevMove = ShowAvailMoves = false, AdvancedEngine = true, MoveListOn = false, ShowTips = false;
+    CurrentTip = 3;
+
+    const SettingsFields f = ReadAll();
+    EXPECT_TRUE(SoundOn);
+    EXPECT_FALSE(MusicOn);
+    EXPECT_TRUE(AnimationOn);
+    EXPECT_TRUE(UseTray);
+    EXPECT_EQ(Level, 1);
+    EXPECT_TRUE(BabyLevel);
+    EXPECT_TRUE(VsComputer);
+    EXPECT_EQ(PlayerSide, Black); // the computer plays colour 3: the human plays colour 2
+    EXPECT_EQ(BoardSize, 8);
+    EXPECT_EQ(FigureSet, 1);
+    EXPECT_EQ(CursorSet, 1);
+    EXPECT_EQ(HelpSet, 0);
+    EXPECT_EQ(BorderSet, 1);
+    EXPECT_TRUE(ShowPrevMove);
+    EXPECT_TRUE(ShowAvailMoves);
+    EXPECT_FALSE(AdvancedEngine);
+    EXPECT_TRUE(CallWhite);
+    EXPECT_TRUE(Call8x8);
+    EXPECT_TRUE(MoveListOn);
+    EXPECT_TRUE(ShowTips);
+    EXPECT_EQ(CurrentTip, 1000);
+    EXPECT_EQ(f.SoundVolume, 225);
+    EXPECT_EQ(f.MusicVolume, 120);
+    EXPECT_EQ(f.NETPort, 8173);
+    EXPECT_EQ(f.NETService, QString());
+    EXPECT_TRUE(f.ShutDownServerListing);
+    EXPECT_EQ(f.MusicFolder, QCoreApplication::applicationDirPath() + "/DATA/MUSIC");
+    EXPECT_FALSE(QFile::exists(path)); // reading creates nothing
+}
+
+struct ReadCase {
+    const char *section;
+    const char *name;
+    const char *text;
+    std::function<bool(const SettingsFields &)> holds;
+    const char *what;
+};
+
+TEST_F(SettingsStoreTest, StoredTextIsCorrectedOrFallsBackToTheDefault)
+{
+    const ReadCase cases[] = {
+        {"options", "level", "12", [](auto &) { return Level == 9 && !BabyLevel; }, "level above 9"},
+        {"options", "level", "-3", [](auto &) { return Level == 1 && BabyLevel; }, "level below 1"},
+        {"options", "level", "5", [](auto &) { return Level == 5 && !BabyLevel; }, "level"},
+        {"options", "level", " 4 ", [](auto &) { return Level == 4 && !BabyLevel; }, "blanks around"},
+        {"options", "level", "4x", [](auto &) { return Level == 1 && BabyLevel; }, "not a number"},
+        {"options", "level", "99999999999", [](auto &) { return Level == 1 && BabyLevel; }, "beyond 32 bits"},
+        {"options", "brdim", "9", [](auto &) { return BoardSize == 8; }, "odd size"},
+        {"options", "brdim", "10", [](auto &) { return BoardSize == 10; }, "10 x 10"},
+        {"options", "brdim", "ten", [](auto &) { return BoardSize == 8; }, "size text"},
+        {"options", "tfigs", "7", [](auto &) { return FigureSet == 1; }, "style above 1"},
+        {"options", "tfigs", "0", [](auto &) { return FigureSet == 0; }, "style 0"},
+        {"options", "tcurs", "-2", [](auto &) { return CursorSet == 0; }, "negative style"},
+        {"options", "thelp", "", [](auto &) { return HelpSet == 0; }, "empty style"},
+        {"options", "tbrdr", "x", [](auto &) { return BorderSet == 1; }, "style text"},
+        {"options", "gamet", "Computer", [](auto &) { return !VsComputer; }, "capital C"},
+        {"options", "youpl", "black", [](auto &) { return PlayerSide == White; }, "human plays black"},
+        {"options", "youpl", "White", [](auto &) { return PlayerSide == White; }, "capital W"},
+        {"options", "sndef", "Yes", [](auto &) { return !SoundOn; }, "capital Y"},
+        {"options", "musef", "yes", [](auto &) { return MusicOn; }, "music on"},
+        {"options", "engit", "advn", [](auto &) { return AdvancedEngine; }, "advanced engine"},
+        {"options", "prevm", "hide", [](auto &) { return !ShowPrevMove; }, "hide previous move"},
+        {"options", "currenttip", "-4", [](auto &) { return CurrentTip == -4; }, "tip index as stored"},
+        {"options", "currenttip", "tip", [](auto &) { return CurrentTip == 1000; }, "tip text"},
+        {"options", "sound_volume", "300", [](auto &f) { return f.SoundVolume == 255; }, "volume above 255"},
+        {"options", "music_volume", "-1", [](auto &f) { return f.MusicVolume == 0; }, "negative volume"},
+        {"options", "music_volume", "loud", [](auto &f) { return f.MusicVolume == 120; }, "volume text"},
+        {"options", "music_folder", "/no/such/folder",
+         [](auto &f) { return f.MusicFolder == "/no/such/folder"; }, "folder as stored"},
+        {"net", "port", "http", [](auto &f) { return f.NETPort == 8173; }, "port text"},
+        {"net", "port", "70000", [](auto &f) { return f.NETPort == 8173; }, "port beyond 16 bits"},
+        {"net", "port", "0", [](auto &f) { return f.NETPort == 0; }, "port 0"},
+        {"net", "port", "+9000", [](auto &f) { return f.NETPort == 9000; }, "port with sign"},
+        {"net", "listn", "yes", [](auto &f) { return !f.ShutDownServerListing; }, "listening"},
+    };
+    for (const ReadCase &c : cases) {
+        QFile::remove(path);
+        {
+            Registry reg(path);
+            reg.WriteString(QLatin1String(c.section), QLatin1String(c.name), QLatin1String(c.text));
+        }
+        const SettingsFields f = ReadAll();
+        EXPECT_TRUE(c.holds(f)) << c.what << ": " << c.name << " = \"" << c.text << '"';
+    }
+}
+
+TEST_F(SettingsStoreTest, StatisticsValueIsReadOnlyWhenBinaryAndShortEnough)
+{
+    QByteArray full(640, '\0');
+    full[48] = 1;
+    full[639] = 7;
+    {
+        Registry reg(path);
+        reg.WriteBinary(QStringLiteral("Statistics"), full.constData(), 640);
+    }
+    {
+        Registry reg(path);
+        EXPECT_EQ(LoadStatistics(reg).status, Registry::BinaryStatus::Read);
+        EXPECT_EQ(StatTable.bytes[48], 1);
+        EXPECT_EQ(StatTable.bytes[639], 7);
+    }
+
+    // Too long: ignored, the table keeps what it has; start-up goes on.
+    StatTable.Clear();
+    const QByteArray tooLong(641, '\x55');
+    {
+        Registry reg(path);
+        reg.WriteBinary(QStringLiteral("Statistics"), tooLong.constData(), 641);
+        EXPECT_TRUE(LoadStatistics(reg).Failed());
+    }
+    EXPECT_EQ(StatTable.bytes, TStatTable::Bytes{});
+
+    // Not binary: ignored.
+    WriteFile("[General]\nStatistics=1234\n");
+    {
+        Registry reg(path);
+        EXPECT_EQ(LoadStatistics(reg).status, Registry::BinaryStatus::NotBinary);
+    }
+    EXPECT_EQ(StatTable.bytes, TStatTable::Bytes{});
+
+    // Shorter: fills the start, the rest stays zero.
+    {
+        Registry reg(path);
+        reg.WriteBinary(QStringLiteral("Statistics"), "\x02\x00\x00\x00\x01", 5);
+        LoadStatistics(reg);
+    }
+    EXPECT_EQ(StatTable.Get(0, 0, StatGames), 2u);
+    EXPECT_EQ(StatTable.Get(0, 0, StatWins), 1u);
+    EXPECT_EQ(StatTable.Get(3, 9, StatTies), 0u);
+}
+
+TEST_F(SettingsStoreTest, CloseWritesItsValues)
+{
+    Call8x8 = false;
+    CallWhite = true;
+    StatTable.Set(3, 3, StatWins, 0x01020304u);
+    SettingsFields f;
+    f.NETPort = 9123;
+    f.NETService = QStringLiteral("velto");
+    f.SoundVolume = 17;
+    f.MusicVolume = 0;
+    f.MusicFolder = QStringLiteral("/home/me/Music");
+    {
+        Registry reg(path);
+        WriteCloseSettings(reg, f, false, true);
+    }
+    EXPECT_EQ(Stored("net", "service"), "velto");
+    EXPECT_EQ(Stored("net", "port"), "9123");
+    EXPECT_EQ(Stored("net", "listn"), "yes");
+    EXPECT_EQ(Stored("options", "moves"), "no");
+    EXPECT_EQ(Stored("options", "call8"), "no");
+    EXPECT_EQ(Stored("options", "callw"), "yes");
+    EXPECT_EQ(Stored("options", "sound_volume"), "17");
+    EXPECT_EQ(Stored("options", "music_volume"), "0");
+    EXPECT_EQ(Stored("options", "music_folder"), "/home/me/Music");
+    EXPECT_EQ(Stored("options", "gamet"), "<missing>"); // the settings dialog's value
+
+    Registry reg(path);
+    unsigned char bytes[641];
+    const Registry::BinaryResult r = reg.ReadBinary(QStringLiteral("Statistics"), bytes, sizeof bytes);
+    ASSERT_EQ(r.count, 640u);
+    EXPECT_EQ(bytes[532], 0x04); // block 3, level 3, wins
+    EXPECT_EQ(bytes[535], 0x01);
+
+    SettingsFields back;
+    ReadGameSettings(reg, back);
+    EXPECT_EQ(back.NETPort, 9123);
+    EXPECT_FALSE(back.ShutDownServerListing);
+    EXPECT_EQ(back.MusicFolder, f.MusicFolder);
+    EXPECT_FALSE(MoveListOn);
+    EXPECT_FALSE(Call8x8);
+}
+
+TEST_F(SettingsStoreTest, DialogValuesRoundTrip)
+{
+    VsComputer = false, Level = 6, BabyLevel = false, PlayerSide = White;
+    SoundOn = false, MusicOn = true, AnimationOn = false, UseTray = false;
+    FigureSet = 0, CursorSet = 0, HelpSet = 1, BorderSet = 0, BoardSize = 10;
+    ShowPrevMove = false, ShowAvailMoves = true, AdvancedEngine = true;
+    {
+        Registry reg(path);
+        WriteDialogSettings(reg, DialogSettingsFromGameState());
+    }
+    const std::pair<const char *, const char *> expected[] = {
+        {"gamet", "human"}, {"level", "6"},  {"youpl", "black"}, {"sndef", "no"},   {"musef", "yes"},
+        {"anief", "no"},    {"usetr", "no"}, {"tfigs", "0"},     {"tcurs", "0"},    {"thelp", "1"},
+        {"tbrdr", "0"},     {"brdim", "10"}, {"prevm", "hide"},  {"avmov", "show"}, {"engit", "advn"},
+    };
+    for (const auto &[name, text] : expected)
+        EXPECT_EQ(Stored("options", name), text) << name;
+
+    VsComputer = true, Level = 2, SoundOn = true, BoardSize = 8, HelpSet = 0, AdvancedEngine = false;
+    ReadAll();
+    EXPECT_FALSE(VsComputer);
+    EXPECT_EQ(Level, 6);
+    EXPECT_EQ(PlayerSide, White);
+    EXPECT_FALSE(SoundOn);
+    EXPECT_TRUE(MusicOn);
+    EXPECT_EQ(BoardSize, 10);
+    EXPECT_EQ(HelpSet, 1);
+    EXPECT_TRUE(AdvancedEngine);
+    EXPECT_FALSE(ShowPrevMove);
+
+    // "0-baby" is written as level 0 and read back as such.
+    Level = 1, BabyLevel = true;
+    EXPECT_EQ(DialogSettingsFromGameState().levelItem, 0);
+}
+
+TEST_F(SettingsStoreTest, StyleWithoutAChosenItemIsNotWritten)
+{
+    DialogSettings d;
+    d.figureItem = -1;
+    d.borderItem = 2;
+    {
+        Registry reg(path);
+        WriteDialogSettings(reg, d);
+    }
+    EXPECT_EQ(Stored("options", "tfigs"), "<missing>");
+    EXPECT_EQ(Stored("options", "tbrdr"), "<missing>");
+    EXPECT_EQ(Stored("options", "tcurs"), "1");
+}
+
+TEST_F(SettingsStoreTest, LowResolutionExitWritesNothing)
+{
+    LowResExit = true;
+    {
+        Registry reg(path);
+        WriteCloseSettings(reg, SettingsFields{}, true, true);
+        WriteDialogSettings(reg, DialogSettings{});
+        EXPECT_TRUE(reg.Flush());
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(SettingsStoreTest, TheUsersKeyLivesInTheConfigurationFolder)
+{
+    const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    ASSERT_FALSE(config.isEmpty());
+    {
+        Registry reg;
+        EXPECT_EQ(reg.Location(), QDir(config).filePath(QStringLiteral("Velto Reversi.conf")));
+        WriteTipSettings(reg, false, 12);
+    }
+    Registry reg;
+    EXPECT_EQ(reg.ReadString(QStringLiteral("options"), QStringLiteral("showtips"), {}), "no");
+    SettingsFields f;
+    ReadGameSettings(reg, f);
+    EXPECT_FALSE(ShowTips);
+    EXPECT_EQ(CurrentTip, 12);
+    QFile::remove(reg.Location());
+}
+
+TEST_F(SettingsStoreTest, UnreadableFileStillGivesDefaultsAndCanBeRewritten)
+{
+    WriteFile("\xff\xfe garbage [[[ \n=\n[options\nlevel=3\n\x01\x02");
+    SettingsFields f = ReadAll();
+    EXPECT_EQ(f.NETPort, 8173);
+    {
+        Registry reg(path);
+        WriteTipSettings(reg, true, 4);
+    }
+    EXPECT_EQ(Stored("options", "currenttip"), "4");
+}
+} // namespace
