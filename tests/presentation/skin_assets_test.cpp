@@ -1,0 +1,205 @@
+// The skin pictures shipped in DATA/ (made by tools/gen_skins): each decodes at the exact size the board
+// drawing loads it into, and the disc and help sheets hold their pictures in the bands the drawing reads.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// libjpeg needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+namespace
+{
+
+const std::filesystem::path kDataFolder =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "DATA";
+constexpr int kSq = 61;
+// Two copies of one picture differ this little after compression (a block may span two squares).
+constexpr double kSame = 4.0;
+
+struct Picture {
+    int width = 0, height = 0, components = 0;
+    std::vector<unsigned char> pixels; // rows top-down, `components` bytes per pixel
+};
+
+struct ErrorJump {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpOnError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<ErrorJump *>(cinfo->err)->jump, 1);
+}
+
+// Decodes a JPEG file; false when it is missing or damaged.
+bool decode(const std::filesystem::path &path, Picture &picture)
+{
+    std::FILE *file = std::fopen(path.string().c_str(), "rb");
+    if (!file) return false;
+    jpeg_decompress_struct cinfo{};
+    ErrorJump error{};
+    cinfo.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jumpOnError;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(file);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    picture.width = int(cinfo.output_width);
+    picture.height = int(cinfo.output_height);
+    picture.components = cinfo.output_components;
+    picture.pixels.resize(std::size_t(picture.width) * picture.height * picture.components);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row =
+            &picture.pixels[std::size_t(cinfo.output_scanline) * picture.width * picture.components];
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    return true;
+}
+
+Picture load(const std::string &name)
+{
+    Picture picture;
+    EXPECT_TRUE(decode(kDataFolder / name, picture)) << name << " cannot be decoded";
+    return picture;
+}
+
+// One 61-pixel square of a sheet: band from the top, frame from the left.
+struct Square {
+    const Picture *sheet;
+    int band, frame;
+
+    int channel(int x, int y, int c) const
+    {
+        const int px = frame * kSq + x, py = band * kSq + y;
+        return sheet->pixels[(std::size_t(py) * sheet->width + px) * 3 + std::size_t(c)];
+    }
+    // Mean of one channel over the square's centre (where a disc lies), or over all of it.
+    std::array<double, 3> mean(int inset) const
+    {
+        std::array<double, 3> sum{};
+        int count = 0;
+        for (int y = inset; y < kSq - inset; ++y)
+            for (int x = inset; x < kSq - inset; ++x, ++count)
+                for (int c = 0; c < 3; ++c)
+                    sum[std::size_t(c)] += channel(x, y, c);
+        for (double &s : sum)
+            s /= count;
+        return sum;
+    }
+};
+
+// Mean absolute difference per channel over the whole square.
+double difference(const Square &a, const Square &b)
+{
+    double sum = 0;
+    for (int y = 0; y < kSq; ++y)
+        for (int x = 0; x < kSq; ++x)
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(a.channel(x, y, c) - b.channel(x, y, c));
+    return sum / (kSq * kSq * 3);
+}
+
+TEST(SkinAssets, EveryPictureHasTheSizeItIsLoadedAt)
+{
+    struct Expected {
+        const char *file;
+        int width, height;
+    };
+    const Expected table[] = {
+        {"Lineh1.jpg", 530, 80}, {"Lineh2.jpg", 530, 80},  {"Linev1.jpg", 80, 490},  {"Linev2.jpg", 80, 490},
+        {"Figs1.jpg", 915, 488}, {"Figs2.jpg", 1525, 488}, {"Help1.jpg", 2440, 122}, {"Help2.jpg", 2440, 122},
+    };
+    for (const Expected &e : table) {
+        SCOPED_TRACE(e.file);
+        const Picture p = load(e.file);
+        EXPECT_EQ(p.width, e.width);
+        EXPECT_EQ(p.height, e.height);
+        EXPECT_EQ(p.components, 3);
+    }
+}
+
+TEST(SkinAssets, DiscSheetBandsHoldTheirAnimations)
+{
+    struct Style {
+        const char *file;
+        int lastFrame;
+    };
+    for (const Style style : {Style{"Figs1.jpg", 14}, Style{"Figs2.jpg", 24}}) {
+        SCOPED_TRACE(style.file);
+        const Picture sheet = load(style.file);
+        ASSERT_EQ(sheet.width, (style.lastFrame + 1) * kSq);
+        ASSERT_EQ(sheet.height, 8 * kSq);
+        const int n = style.lastFrame;
+        auto at = [&](int band, int frame) { return Square{&sheet, band, frame}; };
+
+        // Frame 0 of every appearing band is the empty square of its parity, and the two parities differ,
+        // though only a little.
+        EXPECT_LT(difference(at(4, 0), at(6, 0)), kSame);
+        EXPECT_LT(difference(at(5, 0), at(7, 0)), kSame);
+        const double parity = difference(at(4, 0), at(5, 0));
+        EXPECT_GT(parity, 4.0);
+        EXPECT_LT(parity, 40.0);
+
+        // The resting discs of the two colours differ from each other and from the empty square.
+        const Square rest2 = at(6, n), rest3 = at(4, n), empty = at(4, 0);
+        EXPECT_GT(difference(rest2, empty), 15.0);
+        EXPECT_GT(difference(rest3, empty), 15.0);
+        EXPECT_GT(difference(rest2, rest3), 15.0);
+        // The odd bands hold the same discs on the other kind of square.
+        EXPECT_GT(difference(at(7, n), at(6, n)), 2.0);
+        EXPECT_GT(difference(at(5, n), at(4, n)), 2.0);
+
+        // A turning disc starts as its old colour and ends next to the new one; its last column is the
+        // new colour at rest.
+        EXPECT_LT(difference(at(0, 0), rest2), difference(at(0, 0), rest3));
+        EXPECT_LT(difference(at(0, n - 1), rest3), difference(at(0, n - 1), rest2));
+        EXPECT_LT(difference(at(2, 0), rest3), difference(at(2, 0), rest2));
+        EXPECT_LT(difference(at(2, n - 1), rest2), difference(at(2, n - 1), rest3));
+        EXPECT_LT(difference(at(0, n), rest3), kSame);
+        EXPECT_LT(difference(at(2, n), rest2), kSame);
+        // Half way through, the disc stands on its rim: far from both resting pictures.
+        EXPECT_GT(difference(at(0, n / 2), rest2), 10.0);
+        EXPECT_GT(difference(at(0, n / 2), rest3), 10.0);
+
+        // An appearing disc comes closer to its resting picture frame by frame at the start.
+        EXPECT_GT(difference(at(4, 1), rest3), difference(at(4, n - 1), rest3));
+        EXPECT_GT(difference(at(6, 1), rest2), difference(at(6, n - 1), rest2));
+    }
+}
+
+TEST(SkinAssets, HelpSheetsMarkEvenAndOddSquares)
+{
+    for (const char *file : {"Help1.jpg", "Help2.jpg"}) {
+        SCOPED_TRACE(file);
+        const Picture sheet = load(file);
+        ASSERT_EQ(sheet.width, 40 * kSq);
+        ASSERT_EQ(sheet.height, 2 * kSq);
+        const Square evenStart{&sheet, 0, 0}, oddStart{&sheet, 1, 0};
+        const Square evenMiddle{&sheet, 0, 20}, oddMiddle{&sheet, 1, 20};
+        // Band 0 serves even squares and band 1 odd ones: their grounds differ.
+        EXPECT_GT(difference(evenStart, oddStart), 2.0);
+        // The mark grows from the first frame to the middle and fades again by the last.
+        EXPECT_GT(difference(evenMiddle, evenStart), 10.0);
+        EXPECT_GT(difference(oddMiddle, oddStart), 10.0);
+        EXPECT_LT(difference(Square{&sheet, 0, 39}, evenStart), difference(evenMiddle, evenStart));
+    }
+}
+
+} // namespace
