@@ -336,12 +336,17 @@ Rgb woodSquare(double x, double y, bool even)
     const std::uint32_t seed = even ? 11u : 23u;
     const Rgb light = even ? srgb(126, 80, 46) : srgb(103, 62, 36);
     const Rgb dark = even ? srgb(80, 46, 25) : srgb(64, 36, 20);
-    const double warp = 7.0 * fbm(u * 0.010, v * 0.045, seed, 3);
-    const double rings = 0.5 + 0.5 * std::sin((v + warp) * 0.62);
-    const double streak = std::pow(rings, 5.0);
+    // Growth rings, bent by slow noise and spaced unevenly, with fine dark lines between them.
+    const double warp = 9.0 * fbm(u * 0.008, v * 0.035, seed, 3);
+    const double phase = (v + warp) * 0.42 + 1.6 * std::sin(v * 0.11 + seed);
+    const double streak = std::pow(0.5 + 0.5 * std::sin(phase), 4.0);
+    const double lines = std::pow(0.5 + 0.5 * std::sin((v + 1.3 * warp) * 1.7), 14.0);
     const double fibre = valueNoise(u * 0.05, v * 1.4, seed + 1);
+    const double pores = smoothstep(0.78, 0.95, valueNoise(u * 0.22, v * 2.2, seed + 3));
     const double tone = fbm(u * 0.018, v * 0.05, seed + 2, 3);
-    Rgb c = mix(light, dark, clamp01(0.50 * streak + 0.30 * fibre * fibre + 0.35 * (1 - tone) - 0.05));
+    Rgb c = mix(light, dark,
+                clamp01(0.45 * streak + 0.22 * lines + 0.25 * fibre * fibre + 0.35 * (1 - tone) +
+                        0.25 * pores - 0.08));
     // The varnish: a broad sheen from the light across each square.
     const double sheen = std::exp(-std::pow((x + y - 34.0) / 30.0, 2.0));
     c = c * (1 + 0.10 * sheen);
@@ -410,6 +415,7 @@ struct DiscPaint {
     double specular;  // sharp highlight
     double gloss;     // its exponent
     double reflect;   // reflectance facing the viewer (the rest follows Fresnel)
+    double mirror;    // how brightly the overhead soft light shows in the face
     double glow;      // light scattered inside the material (amber, jade)
 };
 
@@ -476,10 +482,10 @@ Rgb shadeDisc(const DiscShape &s, const DiscPaint &up, const DiscPaint &down, Ve
     const Vec3 half = normalize(kLight + kView);
     const double spec = paint.specular * std::pow(std::max(0.0, dot(n, half)), paint.gloss);
     const Vec3 refl = n * (2 * n.z) - kView;
-    const double softbox = std::pow(std::max(0.0, dot(refl, kSoftbox)), 24.0);
+    const double softbox = std::pow(std::max(0.0, dot(refl, kSoftbox)), 14.0);
     const double horizon = smoothstep(-0.3, 0.5, refl.z);
     const double fresnel = paint.reflect + (1 - paint.reflect) * std::pow(1 - std::max(0.0, n.z), 5.0);
-    const double sheen = fresnel * (1.6 * softbox + 0.10 * horizon);
+    const double sheen = fresnel * (paint.mirror * softbox + 0.10 * horizon);
     return lit + kKeyColour * (spec + sheen);
 }
 
@@ -600,15 +606,15 @@ const std::array<FigureStyle, 2> kFigureStyles = {{
     {"Figs1.jpg",
      14,
      {23.0, 3.0, 2.2, 1.8, 0.70, 0.07, -0.9},
-     {srgb(255, 214, 92), srgb(222, 142, 18), 0.55, 70, 0.05, 0.45},
-     {srgb(96, 206, 128), srgb(12, 112, 58), 0.55, 70, 0.05, 0.30},
+     {srgb(255, 214, 92), srgb(222, 142, 18), 0.55, 70, 0.05, 2.0, 0.45},
+     {srgb(96, 206, 128), srgb(12, 112, 58), 0.55, 70, 0.05, 2.5, 0.30},
      true},
     // "Classic": ivory and jet discs on billiard felt.
     {"Figs2.jpg",
      24,
      {23.0, 3.2, 2.4, 2.4, 0.0, 0.0, 0.0},
-     {srgb(236, 233, 226), srgb(196, 192, 184), 0.45, 60, 0.04, 0.0},
-     {srgb(42, 44, 50), srgb(14, 15, 18), 0.85, 80, 0.05, 0.0},
+     {srgb(236, 233, 226), srgb(196, 192, 184), 0.45, 60, 0.04, 2.0, 0.0},
+     {srgb(42, 44, 50), srgb(14, 15, 18), 0.85, 80, 0.05, 7.0, 0.0},
      false},
 }};
 
@@ -1113,7 +1119,8 @@ Rgb shadeFrame(const Frame &fr, const BorderStyle &style, double x, double y)
     // lettering stands out in silver.
     const double brush = valueNoise(along * 0.04, through * 2.2, 401);
     const double cloud = fbm(x * 0.02, y * 0.02, 409, 3);
-    Rgb albedo = srgb(22, 24, 34) * (0.80 + 0.25 * brush + 0.30 * cloud);
+    const double mist = smoothstep(0.45, 0.8, fbm(x * 0.035 + 3.0, y * 0.035, 419, 4));
+    Rgb albedo = mix(srgb(22, 24, 34), srgb(46, 34, 78), 0.7 * mist) * (0.80 + 0.25 * brush + 0.30 * cloud);
     const double inlay =
         std::exp(-std::pow((u - 4.6) / 0.45, 2.0)) + std::exp(-std::pow((u - 15.4) / 0.45, 2.0));
     const Rgb silver = srgb(196, 202, 216);
