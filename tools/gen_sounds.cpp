@@ -323,6 +323,213 @@ Track Message()
     return t;
 }
 
+// --- the music -----------------------------------------------------------------------------------------
+// Calm loops: a slow chord progression on a soft pad, a round bass, a mallet melody drawn from the
+// chords and a pentatonic scale, all in a small stereo room.
+
+double MidiToHz(int note)
+{
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+struct Stereo {
+    Track left, right;
+    explicit Stereo(std::size_t frames) : left(frames), right(frames) {}
+    // Adds a mono signal at a pan position (-1 left .. 1 right) with equal power.
+    void Add(std::size_t at, double value, double pan)
+    {
+        if (at >= left.size()) return;
+        const double angle = (pan + 1) * kPi / 4;
+        left[at] += value * std::cos(angle);
+        right[at] += value * std::sin(angle);
+    }
+};
+
+// A pad voice: three slightly detuned sines with two soft overtones, slow to rise and to fade.
+void AddPadNote(Stereo &out, double start, double length, double freq, double amp, double pan)
+{
+    const double attack = 0.9, release = 1.6;
+    const std::size_t from = Frames(start);
+    const std::size_t len = Frames(length + release);
+    const double detune[] = {0.9985, 1.0, 1.0015};
+    for (std::size_t i = 0; i < len; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double env = t < attack ? 0.5 - 0.5 * std::cos(kPi * t / attack) : 1.0;
+        if (t > length) env *= std::exp(-(t - length) / (release / 4));
+        double v = 0;
+        for (double d : detune) {
+            const double w = 2 * kPi * freq * d * t;
+            v += std::sin(w) + 0.22 * std::sin(2 * w) + 0.06 * std::sin(3 * w);
+        }
+        out.Add(from + i, amp * env * v / 3, pan);
+    }
+}
+
+// A soft mallet (celesta-like) note: FM with a quickly falling index.
+void AddMalletNote(Stereo &out, double start, double freq, double amp, double pan)
+{
+    Track note(Frames(2.5));
+    AddFmTone(note, 0, freq, amp, 0.003, 0.6, 4.0, 0.9, 0.05);
+    AddMode(note, 0, freq * 2, amp * 0.12, 0.25, 0.003);
+    const std::size_t from = Frames(start);
+    for (std::size_t i = 0; i < note.size(); ++i)
+        out.Add(from + i, note[i], pan);
+}
+
+// A round bass note: a sine and a little second harmonic with a plucked envelope.
+void AddBassNote(Stereo &out, double start, double freq, double amp)
+{
+    const std::size_t from = Frames(start);
+    const std::size_t len = Frames(3.0);
+    for (std::size_t i = 0; i < len; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double w = 2 * kPi * freq * t;
+        out.Add(from + i, amp * StrikeEnvelope(t, 0.012, 0.9) * (std::sin(w) + 0.15 * std::sin(2 * w)), 0);
+    }
+}
+
+// A small room: four feedback combs with damping and two all-passes per side, the right side on
+// slightly longer delays so the two sides differ.
+class Room
+{
+  public:
+    explicit Room(int spread)
+    {
+        for (int d : {1291, 1399, 1523, 1613})
+            combs_.push_back({std::vector<double>(static_cast<std::size_t>(d + spread)), 0, 0});
+        for (int d : {541, 227})
+            passes_.push_back({std::vector<double>(static_cast<std::size_t>(d + spread / 2)), 0, 0});
+    }
+    double Process(double x)
+    {
+        double sum = 0;
+        for (Line &c : combs_) {
+            const double y = c.buffer[c.pos];
+            c.state = y * 0.72 + c.state * 0.28; // damping: the tail loses its highs first
+            c.buffer[c.pos] = x + c.state * 0.8;
+            c.pos = (c.pos + 1) % c.buffer.size();
+            sum += y;
+        }
+        double y = sum / 4;
+        for (Line &a : passes_) {
+            const double b = a.buffer[a.pos];
+            a.buffer[a.pos] = y + b * 0.5;
+            a.pos = (a.pos + 1) % a.buffer.size();
+            y = b - y * 0.5;
+        }
+        return y;
+    }
+
+  private:
+    struct Line {
+        std::vector<double> buffer;
+        std::size_t pos;
+        double state;
+    };
+    std::vector<Line> combs_, passes_;
+};
+
+struct Song {
+    const char *file;
+    const char *title;
+    double bpm;
+    int root;                             // MIDI note of the key
+    std::vector<std::vector<int>> chords; // semitones above the root, one chord per bar
+    int rounds;                           // times the progression is played
+    std::uint64_t seed;
+};
+
+std::vector<Track> RenderSong(const Song &song)
+{
+    const double beat = 60.0 / song.bpm;
+    const double bar = 4 * beat;
+    const int bars = static_cast<int>(song.chords.size()) * song.rounds;
+    const double length = bars * bar + 4.0;
+    Stereo out(Frames(length));
+    Noise rng(song.seed);
+    const int pentatonic[] = {0, 2, 4, 7, 9};
+    int melody = 2; // index into two octaves of the scale
+    for (int b = 0; b < bars; ++b) {
+        const std::vector<int> &chord = song.chords[static_cast<std::size_t>(b) % song.chords.size()];
+        const double at = b * bar;
+        for (std::size_t v = 0; v < chord.size(); ++v)
+            AddPadNote(out, at, bar, MidiToHz(song.root - 12 + chord[v]), 0.11,
+                       -0.6 + 1.2 * static_cast<double>(v) / static_cast<double>(chord.size() - 1));
+        AddBassNote(out, at, MidiToHz(song.root - 24 + chord[0]), 0.32);
+        AddBassNote(out, at + 2 * beat, MidiToHz(song.root - 24 + chord[0]), 0.18);
+        // The melody rests in the first round and the last bar, and plays a few eighths per bar.
+        if (b < static_cast<int>(song.chords.size()) || b == bars - 1) continue;
+        for (int eighth = 0; eighth < 8; ++eighth) {
+            const bool strong = eighth % 4 == 0;
+            if (rng.Next() > (strong ? 0.2 : -0.45)) continue;
+            melody = std::clamp(melody + static_cast<int>(std::lround(rng.Next() * 2)), 0, 9);
+            int note = song.root + 12 * (melody / 5) + pentatonic[melody % 5];
+            if (strong) { // a chord tone on the strong beats
+                int best = note, bestDistance = 99;
+                for (int c : chord)
+                    for (int octave : {0, 12, 24}) {
+                        const int candidate = song.root + c + octave;
+                        if (std::abs(candidate - note) < bestDistance) {
+                            best = candidate;
+                            bestDistance = std::abs(candidate - note);
+                        }
+                    }
+                note = best;
+            }
+            AddMalletNote(out, at + eighth * beat / 2, MidiToHz(note + 12), strong ? 0.2 : 0.15,
+                          0.35 * rng.Next());
+        }
+    }
+    Room leftRoom(0), rightRoom(37);
+    for (std::size_t i = 0; i < out.left.size(); ++i) {
+        const double mid = (out.left[i] + out.right[i]) / 2;
+        out.left[i] += 0.35 * leftRoom.Process(mid);
+        out.right[i] += 0.35 * rightRoom.Process(mid);
+    }
+    // One gain for both sides keeps the stereo picture; the fades make the loops start and end softly.
+    const double peak = std::max(PeakOf(out.left), PeakOf(out.right));
+    const double gain = std::pow(10.0, -4.0 / 20.0) / peak;
+    const std::size_t fadeIn = Frames(0.4), fadeOut = Frames(3.5);
+    std::vector<Track> channels = {out.left, out.right};
+    for (Track &t : channels) {
+        Biquad::HighPass(25, 0.707).Run(t);
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            double g = gain;
+            if (i < fadeIn)
+                g *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(fadeIn));
+            const std::size_t left = t.size() - i;
+            if (left < fadeOut)
+                g *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(left) / static_cast<double>(fadeOut));
+            t[i] *= g;
+        }
+    }
+    return channels;
+}
+
+const Song kSongs[] = {
+    {"quiet_garden.ogg",
+     "Quiet Garden",
+     72,
+     60,
+     {{0, 4, 7, 11}, {9, 12, 16, 19}, {5, 9, 12, 16}, {7, 11, 14, 17}},
+     3,
+     0x6A4D},
+    {"evening_board.ogg",
+     "Evening Board",
+     66,
+     57,
+     {{0, 3, 7, 10}, {5, 8, 12, 15}, {-2, 2, 5, 9}, {3, 7, 10, 14}},
+     3,
+     0xE7E4},
+    {"slow_tide.ogg",
+     "Slow Tide",
+     80,
+     62,
+     {{0, 4, 7, 14}, {-5, 2, 7, 11}, {-3, 0, 4, 9}, {-7, 0, 5, 9}},
+     4,
+     0x71DE},
+};
+
 // --- OGG Vorbis output -------------------------------------------------------------------------------
 
 bool WriteOgg(const std::filesystem::path &path, const std::vector<Track> &channels, int serial,
@@ -438,6 +645,17 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("%-16s %6.3f s\n", e.file, static_cast<double>(t.size()) / kRate);
+    }
+
+    const std::filesystem::path music = data / "MUSIC";
+    std::filesystem::create_directories(music, ec);
+    for (const Song &song : kSongs) {
+        const std::vector<Track> channels = RenderSong(song);
+        if (!WriteOgg(music / song.file, channels, serial++, 0.3f, song.title)) {
+            std::fprintf(stderr, "cannot write %s\n", (music / song.file).string().c_str());
+            return 1;
+        }
+        std::printf("MUSIC/%-18s %6.3f s\n", song.file, static_cast<double>(channels[0].size()) / kRate);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace audio_test;
@@ -139,6 +140,21 @@ TEST_F(BassAudio, StreamStopsContinuesAndEnds)
     EXPECT_TRUE(BASS_StreamFree(stream));
     EXPECT_FALSE(BASS_ChannelPlay(stream, false)) << "a freed stream is gone";
     EXPECT_FALSE(BASS_StreamFree(stream));
+}
+
+TEST_F(BassAudio, ShippedMusicOpensAsStreams)
+{
+    ASSERT_TRUE(BASS_Init(-1, 44100));
+    int opened = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(SourceDataFolder() + "/MUSIC")) {
+        SCOPED_TRACE(entry.path().string());
+        const HSTREAM stream = BASS_StreamCreateFile(entry.path().string());
+        ASSERT_NE(stream, 0u);
+        EXPECT_TRUE(BASS_ChannelPlay(stream, false));
+        EXPECT_TRUE(BASS_StreamFree(stream));
+        ++opened;
+    }
+    EXPECT_GE(opened, 2);
 }
 
 TEST_F(BassAudio, HandlesDieWithTheLibrary)
