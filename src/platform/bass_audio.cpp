@@ -50,6 +50,30 @@ struct Audio {
     std::vector<std::unique_ptr<Stream>> streams;
     Stream *onAir = nullptr; // the stream that owns the mixer's music line
 
+    // A program that ends without BASS_Free must not leave the mixer thread reading freed slots.
+    ~Audio()
+    {
+        if (open) Close();
+    }
+
+    void Close()
+    {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        onAir = nullptr;
+        for (auto &s : streams)
+            Mix_FreeMusic(s->music);
+        for (auto &s : samples)
+            Mix_FreeChunk(s->chunk);
+        Mix_CloseAudio(); // the mixer thread has ended here: the slots' gains may go
+        streams.clear();
+        samples.clear();
+        mixChannels = 0;
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        open = false;
+    }
+
     std::uint32_t NewHandle()
     {
         const std::uint32_t h = nextHandle++;
@@ -175,20 +199,7 @@ bool BASS_Free()
     Audio &a = TheAudio();
     std::lock_guard guard(a.lock);
     if (!a.open) return false;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    a.onAir = nullptr;
-    for (auto &s : a.streams)
-        Mix_FreeMusic(s->music);
-    for (auto &s : a.samples)
-        Mix_FreeChunk(s->chunk);
-    Mix_CloseAudio(); // the mixer thread has ended here: the slots' gains may go
-    a.streams.clear();
-    a.samples.clear();
-    a.mixChannels = 0;
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    a.open = false;
+    a.Close();
     return true;
 }
 

@@ -121,9 +121,14 @@ TEST(AsyncTimer, AtMostOneTickIsOutstanding)
     timer.OnTimer = [&] { ++ticks; };
     timer.SetInterval(1);
     timer.SetEnabled(true);
-    std::this_thread::sleep_for(200ms); // a busy main thread: ticks must not pile up meanwhile
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(ticks, 1);
+    // A busy main thread: however long it is away, one tick at most waits for it.
+    for (int round = 0; round < 5; ++round) {
+        std::this_thread::sleep_for(100ms);
+        const int before = ticks;
+        QCoreApplication::sendPostedEvents();
+        EXPECT_LE(ticks - before, 1);
+    }
+    EXPECT_GE(ticks, 1);
 }
 
 TEST(AsyncTimer, EnablingStartsAFullWaitAndIntervalZeroNeverTicks)
