@@ -37,10 +37,10 @@ class HelpMarksTest : public BoardViewTest
         return static_cast<std::int32_t>(
             std::count(View.WhereCanMove.begin(), View.WhereCanMove.end(), kind));
     }
-    // Colour 2 plays below the centre, turning (3, 4); the flip is played out.
+    // Colour 2 plays below the centre (on 8 x 8 at (3, 5), turning (3, 4)); the flip is played out.
     void MoveAndFlip()
     {
-        PlayMove(3, 5);
+        PlayMove(BoardSize / 2 - 1, BoardSize / 2 + 1);
         while (View.MoveAnimationEnabled)
             View.AnimationTimerTimer();
     }
@@ -104,9 +104,13 @@ TEST_F(HelpMarksTest, NothingToMarkStartsNothing)
     EXPECT_TRUE(View.CursorAnimationEnabled);
 }
 
-TEST_F(HelpMarksTest, FortyFramesOfMarksThenTheSquaresAreRestored)
+class HelpMarksSizeTest : public HelpMarksTest, public ::testing::WithParamInterface<std::int32_t>
 {
-    Start(8);
+};
+
+TEST_P(HelpMarksSizeTest, FortyFramesOfMarksThenTheSquaresAreRestored)
+{
+    Start(GetParam());
     MoveAndFlip();
     const std::vector<std::uint32_t> atRest = Buffer();
     ASSERT_TRUE(View.StartHelpMarks());
@@ -117,9 +121,9 @@ TEST_F(HelpMarksTest, FortyFramesOfMarksThenTheSquaresAreRestored)
         ++ticks;
         if (f == 39) break;
         // Every available square shows frame f of the band for its parity.
-        for (std::int32_t c = 0; c < 8; ++c)
-            for (std::int32_t r = 0; r < 8; ++r)
-                if (View.WhereCanMove[static_cast<std::size_t>(CellOf(8, c, r))] == 1) {
+        for (std::int32_t c = 0; c < BoardSize; ++c)
+            for (std::int32_t r = 0; r < BoardSize; ++r)
+                if (View.WhereCanMove[static_cast<std::size_t>(CellOf(BoardSize, c, r))] == 1) {
                     const bool even = (c + r) % 2 == 0;
                     ASSERT_TRUE(SquareIs(
                         c, r,
@@ -133,39 +137,53 @@ TEST_F(HelpMarksTest, FortyFramesOfMarksThenTheSquaresAreRestored)
     EXPECT_EQ(Buffer(), atRest);
 }
 
-TEST_F(HelpMarksTest, ChangedSquareCrossFadesInsideAShrinkingOutline)
+TEST_P(HelpMarksSizeTest, ChangedSquareCrossFadesInsideAShrinkingOutline)
 {
-    Start(8);
+    Start(GetParam());
     MoveAndFlip();
     ASSERT_TRUE(View.StartHelpMarks());
-    const std::int32_t c = 3, r = 4, sq = Sq(); // turned from colour 3 to colour 2, odd square
+    // The turned disc, colour 3 before and colour 2 now, on an odd square.
+    const std::int32_t c = BoardSize / 2 - 1, r = BoardSize / 2, sq = Sq(), mid = sq / 2;
     const auto now = [&](std::int32_t dx, std::int32_t drow) { return FigurePixel(7, 14, dx, drow); };
     const auto before = [&](std::int32_t dx, std::int32_t drow) { return FigurePixel(5, 14, dx, drow); };
+    const auto faded = [&](std::int32_t dx, std::int32_t drow) {
+        return Blend(now(dx, drow), before(dx, drow), 255);
+    };
     const std::int32_t x = View.SquareX(c), row = View.SquareRow(r);
+    const auto mark = [&](std::int32_t f) {
+        View.HelpMoveAnimFrame = f;
+        View.DrawPreviousMoveMarks(c, r, 255 - HelpFadeTable[0][static_cast<std::size_t>(f)]);
+    };
 
-    // Frame 0: nearly the current look, and a nearly solid outline on the lowest buffer row, one pixel in.
-    View.HelpMoveAnimFrame = 0;
-    View.DrawPreviousMoveMarks(c, r, 255 - HelpFadeTable[0][0]);
-    EXPECT_EQ(BufferPixel(x + 30, row + 30), Blend(now(30, 30), before(30, 30), 255));
-    EXPECT_EQ(BufferPixel(x + 1, row), Blend(Blend(now(1, 0), before(1, 0), 255), 0xF0C459, 1));
-    EXPECT_EQ(BufferPixel(x + sq - 1, row + sq - 2),
-              Blend(Blend(now(60, 59), before(60, 59), 255), 0xF0C459, 1));
-    EXPECT_EQ(BufferPixel(x, row), Blend(now(0, 0), before(0, 0), 255)) << "left of the outline";
+    // Frame 0: nearly the current look, and a nearly solid outline from the lowest buffer row, one pixel in.
+    mark(0);
+    EXPECT_EQ(BufferPixel(x + mid, row + mid), faded(mid, mid));
+    EXPECT_EQ(BufferPixel(x + 1, row), Blend(faded(1, 0), 0xF0C459, 1));
+    EXPECT_EQ(BufferPixel(x + sq - 1, row + sq - 2), Blend(faded(sq - 1, sq - 2), 0xF0C459, 1));
+    EXPECT_EQ(BufferPixel(x, row), faded(0, 0)) << "left of the outline";
 
     // Frame 17: exactly the look before the move, with the outline 17 pixels further in and fainter.
-    View.HelpMoveAnimFrame = 17;
-    View.DrawPreviousMoveMarks(c, r, 255 - HelpFadeTable[0][17]);
-    EXPECT_EQ(BufferPixel(x + 30, row + 30), before(30, 30));
+    mark(17);
+    EXPECT_EQ(BufferPixel(x + mid, row + mid), before(mid, mid));
     EXPECT_EQ(BufferPixel(x + 18, row + 17), Blend(before(18, 17), 0xF0C459, 17 * 8 + 1));
     EXPECT_EQ(BufferPixel(x + 17, row + 17), before(17, 17));
 
-    // Frame 39: the outline is long gone.
-    View.HelpMoveAnimFrame = 39;
-    View.DrawPreviousMoveMarks(c, r, 255 - HelpFadeTable[0][39]);
+    // The outline's last frame is Sq / 2 - 1 (29 or 23); from then on the square only fades.
+    const std::int32_t lastOutline = (sq >> 1) - 1;
+    mark(lastOutline);
+    EXPECT_NE(BufferPixel(x + 1 + lastOutline, row + lastOutline),
+              Blend(now(1 + lastOutline, lastOutline), before(1 + lastOutline, lastOutline),
+                    255 - HelpFadeTable[0][static_cast<std::size_t>(lastOutline)]));
+    mark(lastOutline + 1);
     EXPECT_TRUE(SquareIs(c, r, [&](std::int32_t dx, std::int32_t drow) {
-        return Blend(now(dx, drow), before(dx, drow), 255);
+        return Blend(now(dx, drow), before(dx, drow),
+                     255 - HelpFadeTable[0][static_cast<std::size_t>(sq >> 1)]);
     }));
+    mark(39);
+    EXPECT_TRUE(SquareIs(c, r, faded));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, HelpMarksSizeTest, ::testing::Values(8, 10));
 
 TEST_F(HelpMarksTest, WithBothMarksSwitchedOffOnlyTheCursorIsDrawn)
 {
