@@ -181,6 +181,9 @@ bool BASS_Init(int device, std::uint32_t freq)
     Audio &a = TheAudio();
     std::lock_guard guard(a.lock);
     if (a.open || device != -1 || freq == 0 || freq > 192000) return false;
+    // SDL would otherwise turn SIGINT and SIGTERM into quit events that nobody reads, and the program
+    // could no longer be ended by a signal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudioDevice(static_cast<int>(freq), AUDIO_F32SYS, 2, kChunkSamples, nullptr, 0) != 0) {

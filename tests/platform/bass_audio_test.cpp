@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -55,6 +56,17 @@ TEST_F(BassAudio, WithoutADeviceEveryCallFailsQuietly)
     ASSERT_TRUE(BASS_Init(-1, 44100));
     EXPECT_FALSE(BASS_Init(-1, 44100)) << "already open";
     EXPECT_NE(BASS_SampleLoad(wav, 3), 0u);
+}
+
+TEST_F(BassAudio, LeavesTheProgramsSignalsAlone)
+{
+    ASSERT_TRUE(BASS_Init(-1, 44100));
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction action {
+        };
+        ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal << " must still end the program";
+    }
 }
 
 TEST_F(BassAudio, LoadsOnlyReadableSoundFiles)
