@@ -116,7 +116,9 @@ bool OBoardTracker::Redo(bool update)
         MakeMove(Boards[0], move.dest, static_cast<std::uint8_t>(move.who),
                  static_cast<std::uint8_t>(move.opp));
     }
-    if (MoveListView && (update || !stepped)) {
+    // A step shows itself only with update; the end of the history marks the end row only without it, so
+    // replaying to the end repaints once and a plain redo at the end does nothing.
+    if (MoveListView && (stepped ? update : !update)) {
         MoveListView->SetSelection(Position);
         MoveListView->Repaint();
     }

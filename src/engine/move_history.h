@@ -60,8 +60,8 @@ class OBoardTracker
     void CutAndRefresh();
     // One move back: Boards[0] and SideToMove from the record, GameOver cleared. False at the start.
     bool Undo();
-    // Replays the next record through MakeMove. False at the end, where the end row is selected. Without
-    // update a successful step leaves the list alone, so replaying to the end repaints once.
+    // Replays the next record through MakeMove; with update the list follows. False at the end, where only
+    // a call without update selects the end row and repaints, so replaying to the end repaints once.
     bool Redo(bool update);
     // Shows the position before record i. False when i is not 0..Count - 1.
     bool GoToMove(std::int32_t i);

@@ -142,10 +142,12 @@ TEST_F(History_, OutOfRangeStepsChangeNothing)
     const tBoard shown = Boards[0];
     const std::int32_t side = SideToMove;
     GameOver = true;
+    const int repaints = view.repaints;
 
     EXPECT_FALSE(History->Redo(true));
     EXPECT_FALSE(History->GoToMove(2));
     EXPECT_FALSE(History->GoToMove(-1));
+    EXPECT_EQ(view.repaints, repaints); // a refused step leaves the list alone
     EXPECT_EQ(Boards[0], shown);
     EXPECT_EQ(SideToMove, side);
     EXPECT_TRUE(GameOver);
