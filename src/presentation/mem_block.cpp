@@ -13,7 +13,9 @@ TBitmapInfoHeader ImageHeader = {40, 0, 0, 1, 32, 0, 0, 0, 0, 0, 0};
 
 TMemBlock::TMemBlock(std::size_t Size) : FSize(Size)
 {
-    FHandle = Size > 0 ? std::malloc(Size) : nullptr;
+    // Zeroed, so that bytes no routine writes (the fourth byte of a resampled sheet) are 0 as in a loaded
+    // picture, and never an indeterminate value.
+    FHandle = Size > 0 ? std::calloc(Size, 1) : nullptr;
     FAllocated = FHandle != nullptr;
 }
 

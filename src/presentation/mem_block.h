@@ -37,6 +37,7 @@ extern TBitmapInfoHeader ImageHeader;
 // locking is not counted (a second Lock returns the cached pointer, one Unlock ends the lock), and
 // Destroy unlocks a block that is still locked before freeing it. A failed allocation leaves the block
 // unallocated: Lock then returns nullptr and Destroy does nothing. A block of 0 bytes is never allocated.
+// A new block holds zeros.
 class TMemBlock
 {
   public:

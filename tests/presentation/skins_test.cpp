@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,12 @@ TEST_F(Skins, SheetsLoadAtTheirBoardSizes)
         EXPECT_EQ(FigureImageWidth, c.figW);
         EXPECT_EQ(FigureImageHeight, c.figH);
         EXPECT_EQ(FigureImage->Size(), std::size_t(c.figW * c.figH * 4));
+        {
+            // The fourth byte is 0 in a resampled sheet too, as in every picture read from a file.
+            TBlockLock lock(FigureImage.get());
+            const std::uint32_t *p = lock.Pixels();
+            EXPECT_TRUE(std::all_of(p, p + c.figW * c.figH, [](std::uint32_t v) { return v >> 24 == 0; }));
+        }
         LoadHelpImage(Folder.Path(), c.style, c.small);
         EXPECT_EQ(HelpImageWidth, c.small ? 1960 : 2440);
         EXPECT_EQ(HelpImageHeight, c.small ? 98 : 122);
