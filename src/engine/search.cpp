@@ -1,13 +1,493 @@
-// Placeholder until the search lands: answers no move.
 #include "engine/search.h"
 
-std::int32_t Search8(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t)
+#include "engine/bitboard.h"
+#include "engine/evaluate.h"
+#include "engine/search_threads.h"
+#include "engine/transposition.h"
+
+#include <algorithm>
+
+// Values inside the tree are negamax values for the side to move at a node (the plain search returns them
+// for the side that has just moved: the same number negated). Inside the tree a node may return any value
+// that keeps the alpha-beta promise: exact inside the window, a bound on the right side outside it. The
+// root then takes the same decisions as the plain search and records the same square, however the tree
+// below was ordered, cut, shared through the table or split between threads.
+
+namespace
 {
-    BestMoves[0] = NoMove;
-    return 0;
+
+constexpr std::int32_t Infinity = 1000000;
+// Searches at least this deep share the work with the helper threads; shallower ones end too soon for it.
+constexpr std::int32_t ParallelDepth = 6;
+// Nodes at least this deep leave a move that another thread is searching for last.
+constexpr std::int32_t DeferDepth = 4;
+// The table pays for itself from this depth on; nearer the horizon a probe costs more than it saves.
+constexpr std::int32_t TableDepth = 2;
+
+thread_local const std::atomic<bool> *ThreadStopFlag = nullptr;
+std::atomic<std::int32_t> HelperLimit{1 << 16};
+std::atomic<std::uint64_t> LastNodes{0};
+
+// One table per size, shared by the threads of a search; only one search runs at a time.
+TTranspositionTable<Geometry8> Table8;
+TTranspositionTable<Geometry10> Table10;
+template <class G> TTranspositionTable<G> &TableOf()
+{
+    return BySize<G>(Table8, Table10);
 }
-std::int32_t Search10(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t)
+
+// Positions that some thread is searching right now, by hash. A thread that meets one as a later move of a
+// node searches it last, when another thread has probably left its value in the table: so the threads
+// spread over different subtrees instead of all searching the same one. A clash of hashes only changes
+// the order of moves.
+class TBusyPositions
 {
-    BestMoves[0] = NoMove;
-    return 0;
+  public:
+    bool IsBusy(std::uint64_t hash) const { return Slot(hash).load(std::memory_order_relaxed) == hash; }
+    void Enter(std::uint64_t hash) { Slot(hash).store(hash, std::memory_order_relaxed); }
+    void Leave(std::uint64_t hash)
+    {
+        std::uint64_t expected = hash;
+        Slot(hash).compare_exchange_strong(expected, 0, std::memory_order_relaxed);
+    }
+
+  private:
+    static constexpr std::size_t Size = std::size_t{1} << 15;
+    std::atomic<std::uint64_t> &Slot(std::uint64_t hash) const { return slots_[hash & (Size - 1)]; }
+    mutable std::atomic<std::uint64_t> slots_[Size] = {};
+};
+TBusyPositions BusyPositions;
+
+// The squares of each weight table grouped by weight, heaviest first. Near the horizon moves are tried
+// group by group: the weight of the square played is the largest part of the evaluation after the move,
+// so good moves come early and cut the rest off.
+template <class G> struct TWeightOrder {
+    static constexpr std::int32_t MaxGroups = 64;
+    std::int32_t count[16] = {};
+    typename G::Bits mask[16][MaxGroups] = {};
+    TWeightOrder()
+    {
+        for (std::int32_t t = 0; t < 16; ++t) {
+            const std::int16_t *weight = WeightTablesOf<G>().Weight[t];
+            std::int32_t weights[MaxGroups];
+            for (std::int32_t x = 0; x < G::Size; ++x)
+                for (std::int32_t y = 0; y < G::Size; ++y) {
+                    const std::int32_t bit = G::ColumnBits * x + y;
+                    std::int32_t g = 0;
+                    while (g < count[t] && weights[g] != weight[bit])
+                        ++g;
+                    if (g == count[t]) weights[count[t]++] = weight[bit];
+                    mask[t][g] |= BitMask<G>(bit);
+                }
+            // Heaviest first (a few dozen groups: a simple exchange sort does).
+            for (std::int32_t i = 0; i < count[t]; ++i)
+                for (std::int32_t j = i + 1; j < count[t]; ++j)
+                    if (weights[j] > weights[i]) {
+                        std::swap(weights[i], weights[j]);
+                        std::swap(mask[t][i], mask[t][j]);
+                    }
+        }
+    }
+};
+const TWeightOrder<Geometry8> WeightOrder8;
+const TWeightOrder<Geometry10> WeightOrder10;
+template <class G> const TWeightOrder<G> &WeightOrderOf()
+{
+    return BySize<G>(WeightOrder8, WeightOrder10);
+}
+
+// Calls visit(bit) for every move, in the weight order of the position's table (lightest first at level 0,
+// where the search prefers low evaluations), until visit returns true; returns true when it did.
+template <class G, class Visit>
+bool ForEachMoveByWeight(typename G::Bits moves, std::int32_t table, bool baby, Visit visit)
+{
+    const auto &order = WeightOrderOf<G>();
+    const std::int32_t n = order.count[table];
+    for (std::int32_t g = 0; g < n; ++g)
+        for (typename G::Bits left = moves & order.mask[table][baby ? n - 1 - g : g]; left; left &= left - 1)
+            if (visit(LowestBit(left))) return true;
+    return false;
+}
+
+template <class G> struct TMoveList {
+    struct Move {
+        typename G::Bits flips;
+        std::int32_t score;
+        std::int32_t bit;
+    };
+    std::int32_t count = 0;
+    Move moves[G::MoveCount];
+
+    // Moves the best-scored move not yet tried to position i: a selection sort done lazily, since most
+    // nodes are cut off after a move or two.
+    const Move &Pick(std::int32_t i)
+    {
+        std::int32_t best = i;
+        for (std::int32_t j = i + 1; j < count; ++j)
+            if (moves[j].score > moves[best].score) best = j;
+        std::swap(moves[i], moves[best]);
+        return moves[i];
+    }
+};
+
+template <class G> class TSearcher
+{
+  public:
+    using Bits = typename G::Bits;
+
+    TSearcher(const std::atomic<bool> *stop, TEvalSettings eval, bool shared)
+        : stop_(stop), eval_(eval), table_(TableOf<G>()), shared_(shared)
+    {
+    }
+
+    // The plain search's node at the given ply on Boards[ply], with its answer in BestMoves[ply].
+    std::int32_t Root(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
+                      std::int32_t alpha, std::int32_t beta);
+    // A helper's share of a root search: the same tree; only the table keeps its results.
+    void Help(Bits own, Bits opp, std::int32_t depth)
+    {
+        RootMoves(own, opp, LegalMoves<G>(own, opp), depth, 0, RootAlpha, RootBeta, false);
+    }
+    std::uint64_t Nodes() const { return nodes_; }
+
+  private:
+    // Counts the node and polls the stop request once.
+    bool Stopped()
+    {
+        ++nodes_;
+        if (stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = true;
+        return stopped_;
+    }
+
+    std::int32_t RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
+                           std::int32_t alpha, std::int32_t beta, bool record);
+    // True when another thread is searching the position after bit, at a node deep enough to leave it.
+    bool IsBusy(Bits own, Bits opp, std::int32_t bit, std::int32_t depth) const;
+    std::int32_t Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
+                      std::int32_t beta);
+    std::int32_t Leaf(Bits own, Bits opp, bool passed);
+    std::int32_t Frontier(Bits own, Bits opp, Bits moves, std::int32_t beta);
+    std::int32_t Interior(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t alpha,
+                          std::int32_t beta);
+    // The value for the side to move of playing bit with flips: a null-window probe first unless first.
+    std::int32_t Child(Bits own, Bits opp, std::int32_t bit, Bits flips, std::int32_t depth, bool first,
+                       std::int32_t alpha, std::int32_t beta);
+
+    const std::atomic<bool> *stop_;
+    TEvalSettings eval_;
+    TTranspositionTable<G> &table_;
+    bool shared_; // other threads search the same tree
+    std::uint64_t nodes_ = 0;
+    bool stopped_ = false;
+};
+
+// The best value found so far at an interior node, and the cut-off test.
+struct TBest {
+    std::int32_t alpha, beta;
+    std::int32_t value = -Infinity;
+    std::int32_t move = -1;
+    // True when v cuts the node off.
+    bool Update(std::int32_t v, std::int32_t bit)
+    {
+        if (v <= value) return false;
+        value = v;
+        move = bit;
+        if (v > alpha) alpha = v;
+        return alpha >= beta;
+    }
+};
+
+// What the helpers search. It outlives the search that started them: a stopped search ends without
+// waiting for them, and the next one waits until they are idle before it changes anything they use.
+template <class G> struct THelperJob {
+    typename G::Bits own = 0, opp = 0;
+    std::int32_t depth = 0;
+    TEvalSettings eval;
+    std::uint64_t nodes[16] = {};
+
+    static void Work(void *context, std::int32_t helper)
+    {
+        auto *job = static_cast<THelperJob *>(context);
+        TSearcher<G> searcher(&TSearchHelpers::Instance().Abort(), job->eval, true);
+        searcher.Help(job->own, job->opp, job->depth);
+        job->nodes[helper % 16] = searcher.Nodes();
+    }
+};
+THelperJob<Geometry8> HelperJob8;
+THelperJob<Geometry10> HelperJob10;
+template <class G> THelperJob<G> &HelperJobOf()
+{
+    return BySize<G>(HelperJob8, HelperJob10);
+}
+
+template <class G>
+std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
+                                std::int32_t alpha, std::int32_t beta)
+{
+    if (Stopped()) {
+        BestMoves[0] = NoMove;
+        return 0;
+    }
+    const tBoard &board = Boards[ply];
+    Bits own = BitsOfColour<G>(board, static_cast<std::uint8_t>(toMove));
+    Bits opp = BitsOfColour<G>(board, static_cast<std::uint8_t>(mover));
+    const std::int32_t depth = std::max(Level - ply, 0);
+    const bool passed = move == NoMove;
+    if (!passed && ply > 0) {
+        const std::int32_t bit = BitOfCell<G>(move);
+        const Bits flips = Flips<G>(bit, opp, own);
+        opp |= flips | BitMask<G>(bit);
+        own &= ~flips;
+    }
+    if (depth == 0) return -Leaf(own, opp, passed);
+    BestMoves[ply] = NoMove;
+    const Bits moves = LegalMoves<G>(own, opp);
+    if (moves) {
+        if (depth < ParallelDepth) return RootMoves(own, opp, moves, depth, ply, alpha, beta, true);
+        THelperJob<G> &job = HelperJobOf<G>();
+        job = {own, opp, depth, eval_, {}};
+        TSearchHelpers &helpers = TSearchHelpers::Instance();
+        shared_ = helpers.Start(&THelperJob<G>::Work, &job, HelperLimit.load(std::memory_order_relaxed)) > 0;
+        const std::int32_t value = RootMoves(own, opp, moves, depth, ply, alpha, beta, true);
+        // A stop request must end the thread at once; the helpers end on their own a moment later.
+        helpers.Finish(!stopped_);
+        for (std::uint64_t n : job.nodes)
+            nodes_ += n;
+        return value;
+    }
+    if (passed) // neither side can move: the game is over
+        return FinalScoreBits<G>(opp, own, eval_);
+    const std::int32_t v = -Node(opp, own, depth - 1, true, -beta, -alpha);
+    if (stopped_) {
+        BestMoves[0] = NoMove;
+        return 0;
+    }
+    return -std::max(alpha, v);
+}
+
+// The moves in the fixed square order: only a strictly greater value replaces the best move, so the first
+// square of the best value is kept, and a value at or above beta ends the node as it ends the plain search.
+// Helpers (record false) go the same way, but leave moves that another thread is searching for last and
+// record nothing: like that all threads search the first move together, then spread over the others.
+template <class G>
+std::int32_t TSearcher<G>::RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
+                                     std::int32_t alpha, std::int32_t beta, bool record)
+{
+    std::int32_t deferred[G::MoveCount];
+    std::int32_t deferredCount = 0;
+    bool first = true;
+    const auto tryMove = [&](std::int32_t square) {
+        const std::int32_t bit = BitOfCell<G>(square);
+        const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, first, alpha, beta);
+        first = false;
+        if (stopped_ || v <= alpha) return false;
+        alpha = v;
+        if (record) BestMoves[ply] = square;
+        return v >= beta;
+    };
+    for (std::int32_t i = 0; i < G::MoveCount; ++i) {
+        const std::int32_t square = G::SquareOrder()[i];
+        const std::int32_t bit = BitOfCell<G>(square);
+        if (!(moves & BitMask<G>(bit))) continue;
+        if (!record && !first && IsBusy(own, opp, bit, depth)) {
+            deferred[deferredCount++] = square;
+            continue;
+        }
+        if (tryMove(square)) return -alpha;
+        if (stopped_) break;
+    }
+    for (std::int32_t k = 0; k < deferredCount && !stopped_; ++k)
+        if (tryMove(deferred[k])) return -alpha;
+    if (stopped_) {
+        if (record) BestMoves[0] = NoMove;
+        return 0;
+    }
+    return -alpha;
+}
+
+template <class G> bool TSearcher<G>::IsBusy(Bits own, Bits opp, std::int32_t bit, std::int32_t depth) const
+{
+    if (!shared_ || depth < DeferDepth) return false;
+    const Bits flips = Flips<G>(bit, own, opp);
+    return BusyPositions.IsBusy(TTranspositionTable<G>::Hash(opp & ~flips, own | flips | BitMask<G>(bit)));
+}
+
+template <class G>
+std::int32_t TSearcher<G>::Child(Bits own, Bits opp, std::int32_t bit, Bits flips, std::int32_t depth,
+                                 bool first, std::int32_t alpha, std::int32_t beta)
+{
+    const Bits childOwn = opp & ~flips;
+    const Bits childOpp = own | flips | BitMask<G>(bit);
+    const bool mark = shared_ && depth >= DeferDepth;
+    const std::uint64_t hash = mark ? TTranspositionTable<G>::Hash(childOwn, childOpp) : 0;
+    if (mark) BusyPositions.Enter(hash);
+    std::int32_t v;
+    if (first) {
+        v = -Node(childOwn, childOpp, depth - 1, false, -beta, -alpha);
+    } else {
+        v = -Node(childOwn, childOpp, depth - 1, false, -alpha - 1, -alpha);
+        if (v > alpha && v < beta && !stopped_)
+            v = -Node(childOwn, childOpp, depth - 1, false, -beta, -alpha);
+    }
+    if (mark) BusyPositions.Leave(hash);
+    return v;
+}
+
+template <class G>
+std::int32_t TSearcher<G>::Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
+                                std::int32_t beta)
+{
+    if (Stopped()) return 0;
+    if (depth == 0) return Leaf(own, opp, passed);
+    const Bits moves = LegalMoves<G>(own, opp);
+    if (!moves) {
+        if (passed) // both sides blocked: the side that passed last (opp) scores the finished game
+            return -FinalScoreBits<G>(opp, own, eval_);
+        return -Node(opp, own, depth - 1, true, -beta, -alpha);
+    }
+    if (depth == 1) return Frontier(own, opp, moves, beta);
+    return Interior(own, opp, moves, depth, alpha, beta);
+}
+
+// At the horizon the side that has just moved (opp) is evaluated. After a pass the horizon first asks
+// whether the game goes on at all: when the side to move is blocked too, the game is over and scored.
+template <class G> std::int32_t TSearcher<G>::Leaf(Bits own, Bits opp, bool passed)
+{
+    if (passed && !LegalMoves<G>(own, opp)) return -FinalScoreBits<G>(opp, own, eval_);
+    return -EvaluateBits<G>(opp, own, eval_);
+}
+
+// One ply above the horizon every child is a leaf: its value is the evaluation for the side to move here.
+// The weights change by the move and twice its flips, unless the move takes a corner and so changes the
+// weight table; only those children are evaluated from scratch.
+template <class G> std::int32_t TSearcher<G>::Frontier(Bits own, Bits opp, Bits moves, std::int32_t beta)
+{
+    const std::int32_t table = CornerTable<G>(own | opp);
+    const std::int16_t *weight = WeightTablesOf<G>().Weight[table];
+    const std::int32_t base = WeightSum<G>(table, own) - WeightSum<G>(table, opp);
+    std::int32_t best = -Infinity;
+    ForEachMoveByWeight<G>(moves, table, eval_.baby, [&](std::int32_t bit) {
+        const Bits flips = Flips<G>(bit, own, opp);
+        const Bits me = own | flips | BitMask<G>(bit);
+        const Bits him = opp & ~flips;
+        ++nodes_;
+        std::int32_t v;
+        if (!him || (BitMask<G>(bit) & CornerMask<G>()))
+            v = EvaluateBits<G>(me, him, eval_);
+        else
+            v = FinishEvaluation<G>(base + weight[bit] + 2 * SparseWeightSum<G>(table, flips), me, him,
+                                    eval_);
+        best = std::max(best, v);
+        return best >= beta;
+    });
+    return best;
+}
+
+template <class G>
+std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t alpha,
+                                    std::int32_t beta)
+{
+    const TTranspositionHit hit = depth >= TableDepth ? table_.Probe(own, opp) : TTranspositionHit{};
+    if (hit.found && hit.depth == depth) {
+        if (hit.lower >= beta) return hit.lower;
+        if (hit.upper <= alpha || hit.lower == hit.upper) return hit.upper;
+    }
+    TBest best{alpha, beta};
+    const auto finish = [&] {
+        if (stopped_) return 0;
+        if (depth >= TableDepth) table_.Store(own, opp, depth, alpha, beta, best.value, best.move);
+        return best.value;
+    };
+    // The table's move first, before the others are even generated: it often cuts the node off alone.
+    bool first = true;
+    if (hit.move >= 0) {
+        if (best.Update(
+                Child(own, opp, hit.move, Flips<G>(hit.move, own, opp), depth, true, best.alpha, beta),
+                hit.move) ||
+            stopped_)
+            return finish();
+        moves &= ~BitMask<G>(hit.move);
+        first = false;
+    }
+    if (depth == 2) {
+        // Near the horizon an evaluation per move would cost as much as it saves: the square order, with
+        // each move's flips found only when it is tried.
+        ForEachMoveByWeight<G>(moves, CornerTable<G>(own | opp), eval_.baby, [&](std::int32_t bit) {
+            const bool cut = best.Update(
+                Child(own, opp, bit, Flips<G>(bit, own, opp), depth, first, best.alpha, beta), bit);
+            first = false;
+            return cut || stopped_;
+        });
+        return finish();
+    }
+    // Deeper, the best first by the evaluation right after the move.
+    TMoveList<G> list;
+    for (Bits left = moves; left; left &= left - 1) {
+        auto &entry = list.moves[list.count++];
+        entry.bit = LowestBit(left);
+        entry.flips = Flips<G>(entry.bit, own, opp);
+        entry.score = EvaluateBits<G>(own | entry.flips | BitMask<G>(entry.bit), opp & ~entry.flips, eval_);
+    }
+    // Moves another thread is searching wait until the others are done.
+    std::int32_t deferred[G::MoveCount];
+    std::int32_t deferredCount = 0;
+    for (std::int32_t i = 0; i < list.count; ++i) {
+        const auto &m = list.Pick(i);
+        if (!first && shared_ && depth >= DeferDepth &&
+            BusyPositions.IsBusy(
+                TTranspositionTable<G>::Hash(opp & ~m.flips, own | m.flips | BitMask<G>(m.bit)))) {
+            deferred[deferredCount++] = i;
+            continue;
+        }
+        if (best.Update(Child(own, opp, m.bit, m.flips, depth, first, best.alpha, beta), m.bit) || stopped_)
+            return finish();
+        first = false;
+    }
+    for (std::int32_t k = 0; k < deferredCount; ++k) {
+        const auto &m = list.moves[deferred[k]];
+        if (best.Update(Child(own, opp, m.bit, m.flips, depth, false, best.alpha, beta), m.bit) || stopped_)
+            return finish();
+    }
+    return finish();
+}
+
+template <class G>
+std::int32_t SearchAt(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
+                      std::int32_t alpha, std::int32_t beta)
+{
+    TSearchHelpers::Instance().WaitIdle(); // helpers of a stopped search may still be unwinding
+    TableOf<G>().NewSearch();
+    TSearcher<G> searcher(ThreadStopFlag, {BabyLevel, AdvancedEngine}, false);
+    const std::int32_t value = searcher.Root(move, mover, toMove, ply, alpha, beta);
+    LastNodes.store(searcher.Nodes(), std::memory_order_relaxed);
+    return value;
+}
+
+} // namespace
+
+std::int32_t Search8(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
+                     std::int32_t alpha, std::int32_t beta)
+{
+    return SearchAt<Geometry8>(move, mover, toMove, ply, alpha, beta);
+}
+
+std::int32_t Search10(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
+                      std::int32_t alpha, std::int32_t beta)
+{
+    return SearchAt<Geometry10>(move, mover, toMove, ply, alpha, beta);
+}
+
+void SetSearchStopFlag(const std::atomic<bool> *flag)
+{
+    ThreadStopFlag = flag;
+}
+
+void SetSearchThreads(std::int32_t threads)
+{
+    HelperLimit.store(std::max(threads, 1) - 1, std::memory_order_relaxed);
+}
+
+std::uint64_t LastSearchNodes()
+{
+    return LastNodes.load(std::memory_order_relaxed);
 }

@@ -1,11 +1,39 @@
-// The computer's play: fixed-depth negamax with alpha-beta over the fixed move order.
+// The computer's play: a fixed-depth negamax search with alpha-beta pruning. The root tries the moves in
+// the fixed square order and keeps the first of the best, so the answer depends on nothing but the
+// position and the settings; inside the tree anything that cannot change a value is allowed (bitboards,
+// better move order, a transposition table).
 #pragma once
 
 #include "engine/engine_unit.h"
 
-// Search (one node): move was just played by mover; toMove is to move. The root call is
-// Search(1000, OpponentOfSideToMove(), SideToMove, 0, -32767, 32767); the answer is BestMoves[0].
+#include <atomic>
+#include <cstdint>
+
+// The root window. Every move's value lies inside it at the normal levels, so the root records a move
+// whenever the side to move has one.
+inline constexpr std::int32_t RootAlpha = -32767;
+inline constexpr std::int32_t RootBeta = 32767;
+
+// One node: move was just played by mover (1000: mover passed), toMove is to move, on Boards[ply]
+// (the move is not yet on it). Looks Level - ply plies ahead with the settings Level, BabyLevel and
+// AdvancedEngine. The value is mover's; it is exact when it lies inside (alpha, beta), otherwise a bound
+// on the same side. BestMoves[ply] receives the first best square in the square order, 1000 for none.
+// The root call is Search(1000, OpponentOfSideToMove(), SideToMove, 0, RootAlpha, RootBeta); the answer is
+// BestMoves[0]. A stopped search answers 1000 and returns 0. Reads Boards[ply] only: the search keeps its
+// own positions, so Boards[1..10] are left alone.
 std::int32_t Search8(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
                      std::int32_t alpha, std::int32_t beta);
 std::int32_t Search10(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
                       std::int32_t alpha, std::int32_t beta);
+
+// The flag that stops a search running on the calling thread, polled once per node: the engine thread
+// sets its terminated flag here before it searches. A search on a thread without one runs to its end.
+void SetSearchStopFlag(const std::atomic<bool> *flag);
+
+// How many threads a deep search may use, the calling one included (1: it alone). By default one per
+// hardware thread. The answer never depends on it, only the time.
+void SetSearchThreads(std::int32_t threads);
+
+// Nodes visited by the last search that ended (every position the plain search would have entered
+// counts once), for the benchmark.
+std::uint64_t LastSearchNodes();

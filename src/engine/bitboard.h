@@ -1,0 +1,176 @@
+// Bitboards of both board sizes: one bit per playing cell, one board per colour. Moves, flips and counts
+// are whole-board shifts and masks, so the search never walks cells one by one.
+#pragma once
+
+#include "engine/engine_unit.h"
+
+#include <bit>
+#include <cstdint>
+
+// 100 cells need more than 64 bits; GCC's 128-bit integer keeps the 10 x 10 code as plain as the 8 x 8 one.
+__extension__ typedef unsigned __int128 Bits128;
+
+// Counted by hand: the build targets every x86-64, where std::popcount becomes a library call.
+inline int PopCount(std::uint64_t b)
+{
+    b -= (b >> 1) & 0x5555555555555555ull;
+    b = (b & 0x3333333333333333ull) + ((b >> 2) & 0x3333333333333333ull);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((b * 0x0101010101010101ull) >> 56);
+}
+inline int PopCount(Bits128 b)
+{
+    return PopCount(static_cast<std::uint64_t>(b)) + PopCount(static_cast<std::uint64_t>(b >> 64));
+}
+inline int LowestBit(std::uint64_t b)
+{
+    return std::countr_zero(b);
+}
+inline int LowestBit(Bits128 b)
+{
+    const auto low = static_cast<std::uint64_t>(b);
+    return low ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<std::uint64_t>(b >> 64));
+}
+
+// 8 x 8: bit 8x + y. A step along a column (y +- 1) can wrap into the neighbouring column, so runs that move
+// along columns are masked to the inner rows 1..6, where no enclosed disc can be the first or last of a
+// column.
+struct Geometry8 {
+    using Bits = std::uint64_t;
+    static constexpr std::int32_t Size = 8;
+    static constexpr std::int32_t ColumnBits = 8;
+    static constexpr std::int32_t MoveCount = 60; // entries of the square order that the search tries
+    static constexpr Bits Playable = ~Bits{0};
+    static constexpr Bits InnerRows = 0x7E7E7E7E7E7E7E7Eull;
+    static constexpr Bits RunMask(std::int32_t dy) { return dy == 0 ? Playable : InnerRows; }
+    static constexpr const std::int32_t *SquareOrder() { return SquareOrder8; }
+};
+
+// 10 x 10: bit 11x + y. Bit 11x + 10 is a spare row that never holds a disc, so a step that leaves a column
+// lands on a spare bit (or beyond bit 127) and no run needs a mask, like the frame cells of the byte board.
+struct Geometry10 {
+    using Bits = Bits128;
+    static constexpr std::int32_t Size = 10;
+    static constexpr std::int32_t ColumnBits = 11;
+    static constexpr std::int32_t MoveCount = 96;
+    static constexpr Bits Playable = [] {
+        Bits b = 0;
+        for (std::int32_t x = 0; x < 10; ++x)
+            b |= ((Bits{1} << 10) - 1) << (11 * x);
+        return b;
+    }();
+    static constexpr Bits RunMask(std::int32_t) { return Playable; }
+    static constexpr const std::int32_t *SquareOrder() { return SquareOrder10; }
+};
+
+// The one of two objects that belongs to the size of G (tables kept once per size).
+template <class G, class T8, class T10> constexpr auto &BySize(T8 &of8, T10 &of10)
+{
+    if constexpr (G::Size == 8)
+        return of8;
+    else
+        return of10;
+}
+
+template <class G> constexpr std::int32_t BitOfCell(std::int32_t cell)
+{
+    const std::int32_t rel = cell - FirstCell(G::Size);
+    return G::ColumnBits * (rel / Stride(G::Size)) + rel % Stride(G::Size);
+}
+template <class G> constexpr std::int32_t CellOfBit(std::int32_t bit)
+{
+    return CellOf(G::Size, bit / G::ColumnBits, bit % G::ColumnBits);
+}
+template <class G> constexpr typename G::Bits BitMask(std::int32_t bit)
+{
+    return typename G::Bits{1} << bit;
+}
+
+// Shift towards column + dx, row + dy.
+template <class G, std::int32_t DX, std::int32_t DY> constexpr typename G::Bits Shift(typename G::Bits b)
+{
+    constexpr std::int32_t step = G::ColumnBits * DX + DY;
+    if constexpr (step > 0)
+        return b << step;
+    else
+        return b >> -step;
+}
+
+// One colour's discs from a byte board.
+template <class G> typename G::Bits BitsOfColour(const tBoard &board, std::uint8_t colour)
+{
+    typename G::Bits b = 0;
+    for (std::int32_t x = 0; x < G::Size; ++x)
+        for (std::int32_t y = 0; y < G::Size; ++y)
+            if (board[CellOf(G::Size, x, y)] == colour) b |= BitMask<G>(G::ColumnBits * x + y);
+    return b;
+}
+
+// The squares where own may play in one direction: an occluded fill from own's discs through runs of opp,
+// doubling the step each round (1 + 1 + 2 + 4 covers the longest run of 8 on 10 x 10).
+template <class G, std::int32_t DX, std::int32_t DY>
+typename G::Bits MovesInDirection(typename G::Bits own, typename G::Bits opp, typename G::Bits empty)
+{
+    using B = typename G::Bits;
+    B run = opp & G::RunMask(DY);
+    B fill = Shift<G, DX, DY>(own) & run;
+    fill |= run & Shift<G, DX, DY>(fill);
+    run &= Shift<G, DX, DY>(run);
+    fill |= run & Shift<G, 2 * DX, 2 * DY>(fill);
+    run &= Shift<G, 2 * DX, 2 * DY>(run);
+    fill |= run & Shift<G, 4 * DX, 4 * DY>(fill);
+    return Shift<G, DX, DY>(fill) & empty;
+}
+
+template <class G> typename G::Bits LegalMoves(typename G::Bits own, typename G::Bits opp)
+{
+    const typename G::Bits empty = G::Playable & ~(own | opp);
+    return MovesInDirection<G, 1, 0>(own, opp, empty) | MovesInDirection<G, -1, 0>(own, opp, empty) |
+           MovesInDirection<G, 0, 1>(own, opp, empty) | MovesInDirection<G, 0, -1>(own, opp, empty) |
+           MovesInDirection<G, 1, 1>(own, opp, empty) | MovesInDirection<G, -1, -1>(own, opp, empty) |
+           MovesInDirection<G, 1, -1>(own, opp, empty) | MovesInDirection<G, -1, 1>(own, opp, empty);
+}
+
+// The cells beyond each cell in each direction, up to the edge. Directions 0..3 walk towards higher bits
+// ((1,0), (0,1), (1,1), (1,-1)), directions 4..7 towards lower ones (the same negated).
+template <class G> struct TRays {
+    typename G::Bits ray[8][G::ColumnBits * G::Size];
+};
+extern const TRays<Geometry8> Rays8;
+extern const TRays<Geometry10> Rays10;
+template <class G> const TRays<G> &RaysOf()
+{
+    return BySize<G>(Rays8, Rays10);
+}
+
+inline std::uint64_t HighestBitOf(std::uint64_t b)
+{
+    return std::bit_floor(b);
+}
+inline Bits128 HighestBitOf(Bits128 b)
+{
+    const auto high = static_cast<std::uint64_t>(b >> 64);
+    return high ? Bits128{std::bit_floor(high)} << 64
+                : Bits128{std::bit_floor(static_cast<std::uint64_t>(b))};
+}
+
+// The discs that a disc placed on bit encloses: along each ray, the run of opp up to the nearest cell that is
+// not opp, when that cell holds own. No loop and hardly a branch, since most rays enclose nothing.
+template <class G> typename G::Bits Flips(std::int32_t bit, typename G::Bits own, typename G::Bits opp)
+{
+    using B = typename G::Bits;
+    const auto &rays = RaysOf<G>().ray;
+    B flips = 0;
+    for (std::int32_t d = 0; d < 4; ++d) {
+        const B ray = rays[d][bit];
+        const B stop = ray & ~opp;
+        const B nearest = stop & (~stop + 1);
+        flips |= (ray & (nearest - 1)) & (B{0} - static_cast<B>((nearest & own) != 0));
+    }
+    for (std::int32_t d = 4; d < 8; ++d) {
+        const B ray = rays[d][bit];
+        const B nearest = HighestBitOf(ray & ~opp);
+        flips |= (ray & ~((nearest << 1) - 1)) & (B{0} - static_cast<B>((nearest & own) != 0));
+    }
+    return flips;
+}

@@ -1,0 +1,104 @@
+#include "engine/engine_thread.h"
+
+#include "engine/engine_unit.h"
+#include "engine/search.h"
+#include "engine/search_threads.h"
+
+std::shared_ptr<TMyThread> TMyThread::Create()
+{
+    EngineRunning.store(true, std::memory_order_relaxed);
+    try {
+        return std::shared_ptr<TMyThread>(new TMyThread());
+    } catch (...) {
+        EngineRunning.store(false, std::memory_order_relaxed);
+        throw;
+    }
+}
+
+TMyThread::TMyThread()
+{
+    thread_ = std::thread(&TMyThread::Run, this);
+}
+
+TMyThread::~TMyThread()
+{
+    Terminate();
+    Resume(); // a thread that never ran still has to pass through its (stopped) search to end
+    WaitFor();
+}
+
+void TMyThread::Resume()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        resumed_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool TMyThread::WaitFor(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return ended_; });
+}
+
+void TMyThread::WaitFor()
+{
+    if (thread_.joinable()) thread_.join();
+}
+
+void TMyThread::Run()
+{
+    LowerThisThreadsPriority();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return resumed_; });
+    }
+    Execute();
+    DoTerminate();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+    }
+    changed_.notify_all();
+}
+
+void TMyThread::Execute()
+{
+    SetSearchStopFlag(&terminated_);
+    if (Search)
+        Search(NoMove, OpponentOfSideToMove(), SideToMove, 0, RootAlpha, RootBeta);
+    else
+        BestMoves[0] = NoMove;
+    SetSearchStopFlag(nullptr);
+}
+
+// Publishes BestMoves: the main thread reads them only after it has seen the flag drop.
+void TMyThread::DoTerminate()
+{
+    EngineRunning.store(false, std::memory_order_release);
+}
+
+void StopEngineThread()
+{
+    if (!EngineThread) return;
+    EngineThread->Terminate();
+    EngineThread->WaitFor();
+    EngineThread.reset();
+}
+
+std::int32_t ComputeComputerMove(const std::function<void()> &pumpEvents)
+{
+    if (FirstMove.load(std::memory_order_relaxed)) return BoardSize == 8 ? 53 : 54;
+    StopEngineThread();
+    const std::shared_ptr<TMyThread> thread = TMyThread::Create();
+    EngineThread = thread;
+    thread->Resume();
+    while (EngineRunning.load(std::memory_order_acquire)) {
+        pumpEvents();
+        thread->WaitFor(std::chrono::milliseconds(1));
+    }
+    // A search stopped meanwhile (window closing, new network game) gives no move, even if it had just
+    // finished: the position it was asked about is gone.
+    return thread->Terminated() ? NoMove : BestMoves[0];
+}

@@ -1,0 +1,126 @@
+// The heuristic value of a position (weighted squares, optionally mobility) and the exact value of a finished
+// game, on byte boards for the rest of the program and on bitboards for the search.
+#pragma once
+
+#include "engine/bitboard.h"
+#include "engine/engine_unit.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+// One weight per cell of the span from the first to the last playing cell (index cell - 11 or cell - 13);
+// frame cells weigh 0. The dynamic tables are used once a corner is taken; their corner-neighbour entries
+// are decided afresh by every evaluation (see CornerNeighbours), so these tables are never written.
+extern const std::array<std::int32_t, 78> StaticWeights8;
+extern const std::array<std::int32_t, 78> DynamicWeights8;
+extern const std::array<std::int32_t, 118> StaticWeights10;
+extern const std::array<std::int32_t, 118> DynamicWeights10;
+
+struct TCornerNeighbours {
+    std::int32_t corner, edge1, edge2, diagonal; // cells
+};
+// In evaluation order. An empty corner makes its neighbours weigh -8, -8, -24; a taken one 12, 12, 8.
+extern const TCornerNeighbours CornerNeighbours8[4];
+extern const TCornerNeighbours CornerNeighbours10[4];
+inline constexpr std::int32_t EmptyCornerEdgeWeight = -8, EmptyCornerDiagonalWeight = -24;
+inline constexpr std::int32_t TakenCornerEdgeWeight = 12, TakenCornerDiagonalWeight = 8;
+
+// A side without discs has lost everything: the heuristic then gives the winner this value.
+inline constexpr std::int32_t WipeOutScore = 32000;
+
+// The value of board for me, read from the settings BabyLevel and AdvancedEngine.
+std::int32_t Evaluate8(const tBoard &board, std::uint8_t me, std::uint8_t him);
+std::int32_t Evaluate10(const tBoard &board, std::uint8_t me, std::uint8_t him);
+std::int32_t FinalScore8(const tBoard &board, std::uint8_t me, std::uint8_t him);
+std::int32_t FinalScore10(const tBoard &board, std::uint8_t me, std::uint8_t him);
+
+// The settings an evaluation depends on, read once per search.
+struct TEvalSettings {
+    bool baby = false;     // level 0: every leaf value v becomes 32000 - v
+    bool advanced = false; // add the number of moves me would have
+};
+
+// The weights for every combination of taken corners, by bitboard: Sum[table][k][byte] is the weight of
+// the discs that byte k holds, Weight[table][bit] that of one disc. Table 0 is the static table; table c
+// (1..15) the dynamic one with corners c taken (bit i: the i-th corner of CornerNeighbours).
+template <class G> struct TWeightTables {
+    static constexpr std::int32_t Bytes = (G::ColumnBits * G::Size + 7) / 8;
+    std::int16_t Sum[16][Bytes][256];
+    std::int16_t Weight[16][8 * Bytes];
+};
+extern const TWeightTables<Geometry8> WeightTables8;
+extern const TWeightTables<Geometry10> WeightTables10;
+template <class G> const TWeightTables<G> &WeightTablesOf()
+{
+    return BySize<G>(WeightTables8, WeightTables10);
+}
+
+template <class G> constexpr std::int32_t CornerBit(std::int32_t i)
+{
+    constexpr std::int32_t last = G::Size - 1;
+    return G::ColumnBits * (i < 2 ? 0 : last) + (i % 2 == 0 ? 0 : last);
+}
+template <class G> constexpr typename G::Bits CornerMask()
+{
+    return BitMask<G>(CornerBit<G>(0)) | BitMask<G>(CornerBit<G>(1)) | BitMask<G>(CornerBit<G>(2)) |
+           BitMask<G>(CornerBit<G>(3));
+}
+
+// Which corners are taken, as the index of the table to use (0: none, so the static table).
+template <class G> std::int32_t CornerTable(typename G::Bits occupied)
+{
+    std::int32_t table = 0;
+    for (std::int32_t i = 0; i < 4; ++i)
+        table |= static_cast<std::int32_t>((occupied >> CornerBit<G>(i)) & 1) << i;
+    return table;
+}
+
+template <class G, std::size_t... K>
+std::int32_t WeightSumOfBytes(const std::int16_t (&sum)[TWeightTables<G>::Bytes][256], typename G::Bits b,
+                              std::index_sequence<K...>)
+{
+    return (sum[K][static_cast<std::uint8_t>(b >> (8 * K))] + ...);
+}
+
+// The weight of the discs of b in one table.
+template <class G> std::int32_t WeightSum(std::int32_t table, typename G::Bits b)
+{
+    return WeightSumOfBytes<G>(WeightTablesOf<G>().Sum[table], b,
+                               std::make_index_sequence<TWeightTables<G>::Bytes>());
+}
+
+// The weight of a few discs (the flips of one move), one by one.
+template <class G> std::int32_t SparseWeightSum(std::int32_t table, typename G::Bits b)
+{
+    const std::int16_t *weight = WeightTablesOf<G>().Weight[table];
+    std::int32_t s = 0;
+    for (; b; b &= b - 1)
+        s += weight[LowestBit(b)];
+    return s;
+}
+
+// The heuristic's last steps on the weight difference s of a position where him has discs.
+template <class G>
+std::int32_t FinishEvaluation(std::int32_t s, typename G::Bits me, typename G::Bits him,
+                              TEvalSettings settings)
+{
+    if (settings.advanced) s += PopCount(LegalMoves<G>(me, him));
+    return settings.baby ? WipeOutScore - s : s;
+}
+
+template <class G>
+std::int32_t EvaluateBits(typename G::Bits me, typename G::Bits him, TEvalSettings settings)
+{
+    if (!him) return settings.baby ? 0 : WipeOutScore;
+    const std::int32_t table = CornerTable<G>(me | him);
+    return FinishEvaluation<G>(WeightSum<G>(table, me) - WeightSum<G>(table, him), me, him, settings);
+}
+
+template <class G>
+std::int32_t FinalScoreBits(typename G::Bits me, typename G::Bits him, TEvalSettings settings)
+{
+    const std::int32_t d = PopCount(me) - PopCount(him);
+    if (settings.baby) return WipeOutScore - d;
+    return d > 0 ? WipeOutScore + d : d < 0 ? d - WipeOutScore : 0;
+}

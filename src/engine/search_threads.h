@@ -1,0 +1,56 @@
+// Helper threads for the search: started once and parked between searches, so that a search starts
+// without creating threads or allocating anything.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// One step below normal for the calling thread, so that the window's animation and input keep precedence
+// over the search. Linux gives each thread its own nice value; elsewhere this does nothing.
+void LowerThisThreadsPriority();
+
+class TSearchHelpers
+{
+  public:
+    using Work = void (*)(void *context, std::int32_t helper);
+
+    // The helpers of the process: one fewer than the hardware threads.
+    static TSearchHelpers &Instance();
+
+    explicit TSearchHelpers(std::int32_t count);
+    // Waits for a job still running (its search may take a moment to end), then ends the helpers.
+    ~TSearchHelpers();
+    TSearchHelpers(const TSearchHelpers &) = delete;
+    TSearchHelpers &operator=(const TSearchHelpers &) = delete;
+
+    // Waits until no helper is inside a job's work any more (those of a job ended without waiting).
+    void WaitIdle();
+    // Runs work(context, i) on helpers i = 1..n, n at most Count() and limit, and returns at once; n may be
+    // 0 (no helpers, or the process is ending). context must stay valid until the helpers are idle again.
+    // One job at a time; every Start is followed by Finish.
+    std::int32_t Start(Work work, void *context, std::int32_t limit);
+    // Raises Abort(); with wait, returns once every helper has returned from the job's work.
+    void Finish(bool wait);
+    // Raised when the job is to end; the helpers' searches poll it once per node.
+    const std::atomic<bool> &Abort() const { return abort_; }
+    std::int32_t Count() const { return static_cast<std::int32_t>(threads_.size()); }
+
+  private:
+    void Run(std::int32_t helper);
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::atomic<bool> abort_{false};
+    std::uint64_t jobNumber_ = 0; // which job the helpers are to run
+    Work work_ = nullptr;
+    void *context_ = nullptr;
+    std::int32_t running_ = 0; // helpers still inside the job's work
+    std::int32_t wanted_ = 0;  // helpers that take part in the current job
+    bool jobActive_ = false;   // between Start and Finish
+    bool closing_ = false;
+    std::vector<std::thread> threads_;
+};

@@ -1,0 +1,156 @@
+// The transposition table of the search: bounds on the value of positions already searched, and the move
+// that was best there, so that a position reached again costs little. All search threads share it.
+#pragma once
+
+#include "engine/bitboard.h"
+
+#include <atomic>
+#include <cstdint>
+
+// What the table knows about one position: lower <= value <= upper when searched to depth, and the move
+// that was best there (a bit index, -1 for none), worth trying first at any depth.
+struct TTranspositionHit {
+    bool found = false;
+    std::int32_t lower = 0, upper = 0;
+    std::int32_t move = -1;
+    std::int32_t depth = 0;
+};
+
+// A position is stored with both of its bitboards, so a hit is always the same position: no hash collision
+// can change a value, and the answer stays exactly that of the plain search.
+// The value of a node with moves depends only on the discs of the side to move and of its opponent and on
+// the depth left; the colours, the ply and how the node was reached do not matter.
+//
+// Threads never wait for each other here: each bucket carries a sequence number that a writer makes odd
+// while it writes. A reader that sees it odd or changed takes the bucket as empty, and a writer that finds
+// another writer at work drops its entry. Either only costs a little search, never a wrong value, and no
+// thread can be held up by one that the system has put to sleep.
+template <class G> class TTranspositionTable
+{
+  public:
+    using Bits = typename G::Bits;
+
+    // Forgets everything at once: entries of an earlier search never match again. Not during a search.
+    void NewSearch() { ++generation_; }
+
+    TTranspositionHit Probe(Bits own, Bits opp) const
+    {
+        const Bucket &bucket = BucketOf(own, opp);
+        const std::uint64_t before = bucket.sequence.load(std::memory_order_acquire);
+        if (before & 1) return {};
+        Entry copies[Ways];
+        for (std::int32_t i = 0; i < Ways; ++i)
+            copies[i] = Read(bucket.entries[i]);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (bucket.sequence.load(std::memory_order_relaxed) != before) return {};
+        for (const Entry &e : copies)
+            if (e.generation == generation_ && e.own == own && e.opp == opp)
+                return {true, e.lower, e.upper, e.move, e.depth};
+        return {};
+    }
+
+    // Records the result value of a search of the window (alpha, beta) to the given depth.
+    void Store(Bits own, Bits opp, std::int32_t depth, std::int32_t alpha, std::int32_t beta,
+               std::int32_t value, std::int32_t move)
+    {
+        Bucket &bucket = BucketOf(own, opp);
+        std::uint64_t sequence = bucket.sequence.load(std::memory_order_relaxed);
+        if ((sequence & 1) ||
+            !bucket.sequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_relaxed))
+            return;
+        std::atomic_thread_fence(std::memory_order_release);
+        // The same position, else a stale entry, else the shallower one.
+        std::int32_t slot = 0;
+        Entry old[Ways];
+        for (std::int32_t i = 0; i < Ways; ++i)
+            old[i] = Read(bucket.entries[i]);
+        for (std::int32_t i = 0; i < Ways; ++i) {
+            if (old[i].generation == generation_ && old[i].own == own && old[i].opp == opp) {
+                slot = i;
+                break;
+            }
+            if (old[i].generation != generation_ ||
+                (old[slot].generation == generation_ && old[i].depth < old[slot].depth))
+                slot = i;
+        }
+        Write(bucket.entries[slot], {own, opp, value > alpha ? value : -NoBound,
+                                     value < beta ? value : NoBound, generation_, depth, move});
+        bucket.sequence.store(sequence + 2, std::memory_order_release);
+    }
+
+    // The first 64 bits of a position's hash (also used to mark positions being searched).
+    static std::uint64_t Hash(Bits own, Bits opp)
+    {
+        std::uint64_t h = static_cast<std::uint64_t>(own) * 0x9E3779B97F4A7C15ull ^
+                          static_cast<std::uint64_t>(opp) * 0xC2B2AE3D27D4EB4Full;
+        if constexpr (sizeof(Bits) > 8)
+            h ^= static_cast<std::uint64_t>(own >> 64) * 0x165667B19E3779F9ull ^
+                 static_cast<std::uint64_t>(opp >> 64) * 0x27D4EB2F165667C5ull;
+        return h ^ (h >> 29);
+    }
+
+  private:
+    static constexpr std::int32_t NoBound = 1000000;
+    static constexpr std::int32_t BucketBits = 17;
+    static constexpr std::int32_t Ways = 2;
+    static constexpr std::int32_t BitsWords = sizeof(Bits) / 8;
+
+    struct Entry {
+        Bits own = 0, opp = 0;
+        std::int32_t lower = 0, upper = 0;
+        std::uint32_t generation = 0;
+        std::int32_t depth = 0, move = -1;
+    };
+    // An entry as words that threads may read while another writes them.
+    struct StoredEntry {
+        std::atomic<std::uint64_t> own[BitsWords], opp[BitsWords];
+        std::atomic<std::uint64_t> bounds; // lower, upper
+        std::atomic<std::uint64_t> tag;    // generation, depth, move
+    };
+    struct Bucket {
+        std::atomic<std::uint64_t> sequence;
+        StoredEntry entries[Ways];
+    };
+
+    static Bits ReadBits(const std::atomic<std::uint64_t> (&words)[BitsWords])
+    {
+        Bits b = 0;
+        for (std::int32_t i = BitsWords - 1; i >= 0; --i)
+            b = (b << 32 << 32) | words[i].load(std::memory_order_relaxed);
+        return b;
+    }
+    static void WriteBits(std::atomic<std::uint64_t> (&words)[BitsWords], Bits b)
+    {
+        for (std::int32_t i = 0; i < BitsWords; ++i, b = b >> 32 >> 32)
+            words[i].store(static_cast<std::uint64_t>(b), std::memory_order_relaxed);
+    }
+    static Entry Read(const StoredEntry &s)
+    {
+        const std::uint64_t bounds = s.bounds.load(std::memory_order_relaxed);
+        const std::uint64_t tag = s.tag.load(std::memory_order_relaxed);
+        return {ReadBits(s.own),
+                ReadBits(s.opp),
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(bounds)),
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(bounds >> 32)),
+                static_cast<std::uint32_t>(tag),
+                static_cast<std::int8_t>(tag >> 32),
+                static_cast<std::int8_t>(tag >> 40)};
+    }
+    static void Write(StoredEntry &s, const Entry &e)
+    {
+        WriteBits(s.own, e.own);
+        WriteBits(s.opp, e.opp);
+        s.bounds.store(static_cast<std::uint32_t>(e.lower) |
+                           std::uint64_t{static_cast<std::uint32_t>(e.upper)} << 32,
+                       std::memory_order_relaxed);
+        s.tag.store(e.generation | std::uint64_t{static_cast<std::uint8_t>(e.depth)} << 32 |
+                        std::uint64_t{static_cast<std::uint8_t>(e.move)} << 40,
+                    std::memory_order_relaxed);
+    }
+
+    const Bucket &BucketOf(Bits own, Bits opp) const { return table_[Hash(own, opp) >> (64 - BucketBits)]; }
+    Bucket &BucketOf(Bits own, Bits opp) { return table_[Hash(own, opp) >> (64 - BucketBits)]; }
+
+    std::uint32_t generation_ = 1; // zeroed entries (generation 0) never match
+    Bucket table_[std::size_t{1} << BucketBits];
+};
