@@ -1,0 +1,48 @@
+// The program's main block: brings up the main window and the dialogs that live for the whole run, runs
+// the message loop until the main window closes, and ends.
+#include "engine/engine_unit.h"
+#include "game/ui/MenuImages.h"
+#include "game/ui/ReversiForm.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace
+{
+// A second copy of the game starts normally: the name is claimed for the sake of form, and nothing
+// depends on whether the claim succeeds.
+void ClaimProgramName(const char *) {}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Every unit is initialised before main runs (the statistics table starts zeroed).
+    ClaimProgramName("VeltoReversi");
+
+    // The application object and its title.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velto Reversi"));
+    QApplication::setWindowIcon(ApplicationIcon());
+
+    // The splash window shows here while the program starts (it arrives with the intro pictures).
+
+    // The main window (its creation handler runs now), then the dialogs that live for the whole run: the
+    // settings dialog (for now WriteSideDlgSettings below stands in for it), and the call, chat and call
+    // request dialogs, which arrive with network play.
+    TReversiForm::TOptions options;
+    options.Arguments = QApplication::arguments().mid(1);
+    auto form = std::make_unique<TReversiForm>(options);
+
+    // The splash window is hidden and released here.
+
+    // The message loop, until the main window closes (at once when its creation asked to end).
+    int result = 0;
+    if (!form->TerminateRequested()) {
+        form->show();
+        result = QApplication::exec();
+    }
+    // The main window goes first, then the dialogs: the settings dialog writes the game options.
+    form.reset();
+    WriteSideDlgSettings();
+    return result;
+}

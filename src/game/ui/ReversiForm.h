@@ -1,0 +1,259 @@
+// The main window: the board, the menus, the move list and the status bar, and the flow of a match
+// against the computer. Every handler runs on the main thread.
+//
+// The window is split over several files: start-up and shutdown (ReversiForm.cpp), captions, menus and
+// layout (ReversiForm_menus.cpp), the turn loop and the computer's move (ReversiForm_turns.cpp), moves by
+// mouse and keyboard (ReversiForm_input.cpp), and drawing, animation and sound
+// (presentation/ui/ReversiForm_draw.cpp).
+#pragma once
+
+#include "engine/engine_unit.h"
+#include "game/ui/settings_io.h"
+#include "platform/sound_effects.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QPainter;
+class QRect;
+class QSystemTrayIcon;
+class QTimer;
+class QToolButton;
+class TAsyncTimer;
+class TBoardArea;
+class TBoardView;
+class TMovesListBox;
+class TStatusBar;
+
+// What the command line asks for. Options are compared in lower case; the stored strings keep their case.
+struct TCommandLine {
+    bool ForceConnect = false; // "-connect" and a host: call it at the first activation
+    QString ForceConnectStr;
+    bool Listen = false;        // "-listen" alone: listen for calls whatever the setting says
+    bool ForceLoadGame = false; // one existing file: open that match at the first activation
+    QString ForceLoadGameStr;
+};
+// The arguments after the program name.
+TCommandLine ReadCommandLine(const QStringList &arguments);
+
+class TReversiForm : public QMainWindow
+{
+    Q_OBJECT
+
+  public:
+    struct TOptions {
+        QStringList Arguments; // the command line after the program name
+        int ScreenLines = 0;   // the screen's height; 0 asks the screen the window opens on
+        QString ProgramFolder; // where DATA and docs lie; empty: the folder of the program file
+    };
+
+    explicit TReversiForm(const TOptions &options, QWidget *parent = nullptr);
+    ~TReversiForm() override;
+
+    // The creation handler asked the program to end (the screen is too small, or the board pictures
+    // could not be loaded): the message loop is not to run.
+    bool TerminateRequested() const { return terminateRequested; }
+
+    // Start-up and shutdown.
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    void FormDestroy();
+    void AppOnMin();
+    void AppOnRest();
+    void DisplayHint(const QString &hint);
+    void TrayIconClick();
+    void TrayIconDblClick();
+    void ExitItemClick();
+    void RulersItemClick();
+
+    // Captions, menus and layout.
+    void SetCaptions();
+    void RememberGeometry(int top, int left, int width, int height);
+    void RecentreAfterResize(int width, int height);
+    void MovesListPanelResize();
+    // Sizes the client area (board, move list and status bar) and the status panels from the board size,
+    // the square size and the move list's width.
+    void SizeClientArea();
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+    // The turn loop.
+    void NextTurn(bool computerFirst);
+    void ShowScoreAndTurn();
+    void ShowMoveNumber();
+    std::int32_t ComputeComputerMove();
+
+    // Moves by mouse and keyboard, and the peer's move. X and Y are client coordinates; Key is the
+    // key's code as the window system's virtual keys number them (13 Enter, 27 Esc, 32 Space, 37 to 40
+    // the arrows).
+    void FormMouseMove(int X, int Y);
+    void FormClick();
+    void FormKeyDown(int Key);
+    void ApplyRemoteMove();
+
+    void DisableUndoButtons();
+    void UpdateUndoButtons();
+    void RefreshPositionStatus();
+
+    // Drawing, animation and sound (presentation/ui/ReversiForm_draw.cpp).
+    void DrawBoard();
+    void RepaintBoard();
+    void FormPaint();
+    void RedrawSquares(int column, int row);
+    void SaveBoardSnapshot();
+    void PrepareFlipAnimation();
+    void ResetAnimFlags();
+    void EraseHelpMarks();
+    void AnimationTimerTimer();
+    void InitSound();
+    void PlaySound(std::uint32_t index);
+    // Paints the part rect of the board area from the window surface.
+    void PaintBoardArea(QPainter &painter, const QRect &rect);
+
+    void Statistics1Click();
+
+    // The board view: back buffer, window surface and animation state. It exists for the window's whole
+    // life and is declared before the fields below, which are its own under the window's names.
+    std::unique_ptr<TBoardView> View;
+    bool &MoveAnimationEnabled, &CursorAnimationEnabled, &HelpAnimationEnabled;
+    bool &UndoRedoF;
+    bool &HelpMoveNoMoves1st;
+    std::int32_t &NewPosX, &NewPosY, &OldPosX, &OldPosY;
+    std::int32_t &CurrentAnimFrame, &HelpMoveAnimFrame;
+
+    // Fields.
+    int SqHalf = 30;
+    bool ShutDownServerListing = true;
+    bool isserver = false, connectflag = false, giveawaysend = false, needreopensrv = false,
+         justconnecting = false;
+    int chartcode = 0, charttype = 0;
+    bool JustStartedNetGame = false;
+    int MovesListWidth = 0;
+    bool MovesVisible = false;
+    bool ForceConnect = false;
+    QString ForceConnectStr;
+    bool ForceLoadGame = false;
+    QString ForceLoadGameStr;
+    bool ToolTipWasShown = false;
+    bool FindFirstOk = false;
+    int MF_t = 0, MF_l = 0, MF_w = 0, MF_h = 0;
+    SettingsFields Settings; // NETPort, NETService, volumes, music folder, ShutDownServerListing at load
+    TSoundEffects Sound;
+
+    // Menus, in their order on the menu bar.
+    QMenu *GameMenu = nullptr;
+    QAction *NewGameItem = nullptr, *HintItem = nullptr, *OptionsItem = nullptr, *ExitItem = nullptr;
+    QMenu *ViewMenu = nullptr;
+    QMenu *Figures1 = nullptr, *Cursor1 = nullptr, *Help1 = nullptr, *Border1 = nullptr;
+    QAction *SelFig1 = nullptr, *SelFig2 = nullptr, *SelCur1 = nullptr, *SelCur2 = nullptr;
+    QAction *SelHlp1 = nullptr, *SelHlp2 = nullptr, *SelBrdr1 = nullptr, *SelBrdr2 = nullptr;
+    QAction *Animation1 = nullptr, *Sound1 = nullptr, *Music1 = nullptr;
+    QAction *Soundvolume1 = nullptr, *Musicsource1 = nullptr;
+    QMenu *NetMenu = nullptr;
+    QAction *NetMenuConnect = nullptr, *NetMenuListing = nullptr, *NetMenuDisconnect = nullptr;
+    QAction *NetMenuSendMessage = nullptr, *NetMenuShowIP = nullptr;
+    QMenu *MatchMenu = nullptr;
+    QAction *ListMenuUndoMove = nullptr, *ListMenuRedoMove = nullptr, *ShowMoves1 = nullptr;
+    QAction *ListMenuSave = nullptr, *ListMenuLoad = nullptr;
+    QMenu *HelpMenu = nullptr;
+    QAction *RulersItem = nullptr, *DayTipMenuItem = nullptr, *Statistics1 = nullptr, *AboutItem = nullptr;
+
+    // Components.
+    TBoardArea *BoardArea = nullptr;
+    TStatusBar *ReversiStatusBar = nullptr;
+    QFrame *MovesListPanel = nullptr;
+    QFrame *Panel1 = nullptr;
+    TMovesListBox *MovesListBox = nullptr;
+    QFrame *BtnsToolBar = nullptr;
+    QToolButton *SpeedButtonUndo = nullptr, *SpeedButtonRedo = nullptr;
+    QToolButton *SpeedButtonFromThis = nullptr, *SpeedButtonFromEnd = nullptr;
+    QSystemTrayIcon *TrayIcon = nullptr;
+    QTimer *TipShowTimer = nullptr, *MusicPingTimer = nullptr, *DelayTimer = nullptr, *RepeatTimer = nullptr;
+    std::unique_ptr<TAsyncTimer> AnimationTimer;
+
+    QString ProgramFolder() const { return programFolder; }
+    QString DataFolder() const { return programFolder + QStringLiteral("/DATA"); }
+
+  signals:
+    // Every sound effect the game asks for, whether or not it is heard.
+    void SoundRequested(unsigned index);
+
+  protected:
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+  private:
+    void createActions();
+    void createMenus();
+    void createComponents();
+    void createAnimationTimer();
+    QAction *AddItem(QMenu *menu, QAction *&item, const QString &shortcut, int image);
+    void ConnectCommands();
+    void FillStyleMenuImages(QMenu *menu);
+    void StartFirstTurn();
+    // Plays a legal move of SideToMove: snapshot, history record, disc, flips, move number, sound and the
+    // flip animation.
+    void PlaceDisc(std::int32_t sq);
+    // The result or pass box, with the end-of-game sound.
+    void ShowResult(int kind, int a, int b);
+    // True when the position differs from the one the last search was started on.
+    bool PositionReplaced() const;
+    // Asks a running search to stop without waiting for it.
+    void StopSearch();
+    // Brings the board view's changes of the window surface to the screen.
+    void FlushSurface();
+    void SetWindowCursor(Qt::CursorShape shape);
+    int ScreenLines() const;
+
+    // Commands of later issues: present in the menus, doing nothing yet.
+    void NewGameItemClick() {}
+    void HintItemClick() {}
+    void OptionsItemClick() {}
+    void NetMenuConnectClick();
+    void NetMenuDisconnectClick() {}
+    void NetMenuSendMessageClick() {}
+    void NetMenuShowIPClick() {}
+    void ListMenuUndoMoveClick() {}
+    void ListMenuRedoMoveClick() {}
+    void ListMenuSaveClick() {}
+    void ListMenuLoadClick();
+    void DayTipMenuItemClick() {}
+    void AboutItemClick() {}
+    void SelStyleClick() {}
+    // The switches of later issues: until they act, their check marks keep showing the live state.
+    void KeepCheckMarks();
+    void Soundvolume1Click() {}
+    void Musicsource1Click() {}
+    void SpeedButtonClick() {}
+
+    TOptions options;
+    QString programFolder;
+    bool terminateRequested = false;
+    bool closing = false;
+    bool destroyed = false;
+    bool wasMinimized = false;
+    bool listening = false; // the listening socket is open (arrives with network play)
+    // The position the running search works on: its answer is played only on this position.
+    struct TSearchedPosition {
+        tBoard board;
+        std::int32_t side;
+        std::int32_t size;
+    };
+    std::unique_ptr<TSearchedPosition> searched;
+};
+
+// The settings dialog carries the fifteen game options between runs and writes them when it is destroyed
+// at the end of the program. Until the dialog is built this writes them at the end, from the options as
+// the game left them; nothing after the low-resolution exit.
+void WriteSideDlgSettings();
+
+// The main window of the running program.
+extern TReversiForm *ReversiForm;

@@ -1,0 +1,405 @@
+// Playing against the computer through the real window: clicks, keys, passes, the end of the game,
+// statistics, and the computer thinking while the window stays live.
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace
+{
+// Samples the window every few milliseconds while a test drives it; what it sees is checked afterwards.
+class TSampler
+{
+  public:
+    explicit TSampler(std::function<void()> sample) : sample(std::move(sample))
+    {
+        timer.setInterval(3);
+        QObject::connect(&timer, &QTimer::timeout, [this] { this->sample(); });
+        timer.start();
+    }
+
+  private:
+    std::function<void()> sample;
+    QTimer timer;
+};
+
+// The threads of this process, by name. Qt's global pool ("Thread (pooled)") serves painting and image
+// work for the whole process and ends its idle threads by itself, so it is left out of the count.
+QStringList ThreadNames()
+{
+    QStringList names;
+    for (const QString &t :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/self/task/") + t + QStringLiteral("/comm"));
+        if (f.open(QIODevice::ReadOnly)) names << QString::fromLatin1(f.readAll()).trimmed();
+    }
+    return names;
+}
+
+int ThreadsOfThisProcess()
+{
+    const QStringList names = ThreadNames();
+    return static_cast<int>(names.size() - names.count(QStringLiteral("Thread (pooled)")));
+}
+
+std::uint32_t Counter(std::size_t offset)
+{
+    return static_cast<std::uint32_t>(StatTable.bytes[offset] | StatTable.bytes[offset + 1] << 8 |
+                                      StatTable.bytes[offset + 2] << 16 | StatTable.bytes[offset + 3] << 24);
+}
+} // namespace
+
+TEST_F(WindowTest, WholeGamesAgainstTheComputerByClicks)
+{
+    for (const char *size : {"8", "10"}) {
+        SCOPED_TRACE(size);
+        ResetStore();
+        answerer.seen.clear();
+        Start({{"options/anief", "no"}, {"options/brdim", size}});
+        int clicks = 0;
+        while (!GameOver && clicks < 100) {
+            ASSERT_EQ(SideToMove, White);
+            const std::int32_t sq = FirstLegalSquare();
+            ASSERT_NE(sq, NoMove);
+            const int before = History->Count;
+            ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+            ASSERT_GT(History->Count, before);
+            ++clicks;
+        }
+        ASSERT_TRUE(GameOver);
+        const int w = Discs(White), b = Discs(Black);
+        const QString result = w == b  ? QStringLiteral("final: Tie up")
+                               : w > b ? QStringLiteral("final: Bright won %1 : %2").arg(w).arg(b)
+                                       : QStringLiteral("final: Dark won %1 : %2").arg(b).arg(w);
+        ASSERT_GE(answerer.seen.size(), 2);
+        EXPECT_EQ(answerer.seen[answerer.seen.size() - 2], result);
+        EXPECT_EQ(answerer.seen.back(), "statistics");
+        EXPECT_EQ(Panel(0), "Game over");
+        EXPECT_EQ(Panel(1), QStringLiteral("Bright %1 : Dark %2").arg(w).arg(b));
+        EXPECT_EQ(Panel(2), QStringLiteral("Move %1/%1").arg(History->Count));
+        EXPECT_EQ(form->MovesListBox->count(), History->Count + 1);
+        // Counted for the human (colour 2) at level 0-baby, engine Normal, in the board's block.
+        const std::size_t slot = TStatTable::OffsetOf(BoardSize == 8 ? 0 : 2, 0, StatGames);
+        EXPECT_EQ(Counter(slot), 1u);
+        EXPECT_EQ(Counter(slot + StatWins), w > b ? 1u : 0u);
+        EXPECT_EQ(Counter(slot + StatLosses), w < b ? 1u : 0u);
+        EXPECT_EQ(Counter(slot + StatTies), w == b ? 1u : 0u);
+        // A click after the end does nothing.
+        const tBoard end = Boards[0];
+        ClickSquare(0, 0);
+        EXPECT_EQ(Boards[0], end);
+        form.reset();
+    }
+}
+
+TEST_F(WindowTest, TheHumanPassesAndTheComputerMovesTwiceInOneTurn)
+{
+    Start({{"options/anief", "no"}});
+    SetPosition({"BWW", "", "", "", ".BW", "", "", "BWW"});
+    ClickSquare(0, 4);
+    // The computer takes one row, the human has no move, the computer takes the other row: 8 : 3.
+    EXPECT_EQ(answerer.seen, QStringList({"final: Bright pass", "final: Dark won 8 : 3", "statistics"}));
+    EXPECT_TRUE(GameOver);
+    EXPECT_EQ(History->Count, 3);
+    EXPECT_EQ(Counter(0), 1u); // games
+    EXPECT_EQ(Counter(8), 1u); // losses
+    EXPECT_EQ(Counter(4), 0u);
+}
+
+TEST_F(WindowTest, TheComputerPassesAndTheHumanMovesAgain)
+{
+    Start({{"options/anief", "no"}});
+    SetPosition({".BWB"});
+    ClickSquare(0, 0);
+    EXPECT_EQ(answerer.seen, QStringList({"final: Dark pass"}));
+    EXPECT_FALSE(GameOver);
+    EXPECT_EQ(SideToMove, White);
+    EXPECT_EQ(Panel(0), "Bright is moving");
+    EXPECT_EQ(Panel(1), "Bright 3 : Dark 1");
+    ClickSquare(4, 0);
+    EXPECT_EQ(answerer.seen.mid(1), QStringList({"final: Bright won 5 : 0", "statistics"}));
+}
+
+TEST_F(WindowTest, ResultsAreCountedInTheirSlotForCountedGamesOnly)
+{
+    struct Case {
+        Stored settings;
+        std::vector<const char *> rows;
+        bool practice;
+        const char *result;
+        std::size_t games; // byte offset of the slot's games counter
+        std::size_t counter;
+    };
+    const Case cases[] = {
+        // Level 3, Normal, 8 x 8: won 40 : 24, counted at 48 and 52.
+        {{{"options/level", "3"}},
+         {".BWWWWWW", "WWWWWWWW", "WWWWWWWW", "WWWWWWWW", "WWWWWWWW", "BBBBBBBB", "BBBBBBBB", "BBBBBBBB"},
+         false,
+         "final: Bright won 40 : 24",
+         48,
+         StatWins},
+        // The same game on 10 x 10 with "Advanced": block 3, at 528 and 532.
+        {{{"options/level", "3"}, {"options/brdim", "10"}, {"options/engit", "advn"}},
+         {".BWWWWWWWW", "WWWWWWWWWW", "WWWWWWWWWW", "WWWWWWWWWW", "WWWWWWWWWW", "WWWWWWWWWW", "BBBBBBBBBB",
+          "BBBBBBBBBB", "BBBBBBBBBB", "BBBBBBBBBB"},
+         false,
+         "final: Bright won 60 : 40",
+         528,
+         StatWins},
+        // A tie.
+        {{}, {".BW", "", "", "", "", "", "", "BBB"}, false, "final: Tie up", 0, StatTies},
+        // A practice game shows the result but counts nothing.
+        {{}, {".BW", "", "", "", "", "", "", "BBB"}, true, "final: Tie up", 0, StatTies},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.result);
+        ResetStore();
+        answerer.seen.clear();
+        Start(c.settings);
+        if (c.rows.size() == 8)
+            SetPosition(
+                {c.rows[0], c.rows[1], c.rows[2], c.rows[3], c.rows[4], c.rows[5], c.rows[6], c.rows[7]});
+        else
+            SetPosition({c.rows[0], c.rows[1], c.rows[2], c.rows[3], c.rows[4], c.rows[5], c.rows[6],
+                         c.rows[7], c.rows[8], c.rows[9]});
+        Practice = c.practice;
+        ClickSquare(0, 0);
+        ASSERT_GE(answerer.seen.size(), 1);
+        EXPECT_EQ(answerer.seen[0], c.result);
+        EXPECT_EQ(Panel(0), "Game over");
+        EXPECT_EQ(answerer.seen.size(), c.practice ? 1 : 2); // the statistics window for counted games
+        for (std::size_t i = 0; i < StatTableSize; i += 4) {
+            const std::uint32_t expected = !c.practice && (i == c.games || i == c.games + c.counter) ? 1 : 0;
+            EXPECT_EQ(Counter(i), expected) << "offset " << i;
+        }
+        // The counters reach the store when the window closes.
+        form->close();
+        std::uint8_t stored[640] = {};
+        Registry().ReadBinary(QStringLiteral("Statistics"), stored, sizeof stored);
+        EXPECT_EQ(std::memcmp(stored, StatTable.bytes.data(), 640), 0);
+        form.reset();
+    }
+}
+
+TEST_F(WindowTest, EveryMoveAndTheEndHaveTheirSounds)
+{
+    struct Case {
+        const char *animation, *figures;
+        unsigned move;
+    };
+    for (const Case &c : {Case{"yes", "0", SND_MOVE}, Case{"yes", "1", SND_MOVE2},
+                          Case{"no", "0", SND_STMOVE}, Case{"no", "1", SND_STMOVE}}) {
+        SCOPED_TRACE(std::string(c.animation) + " " + c.figures);
+        Start({{"options/anief", c.animation}, {"options/tfigs", c.figures}});
+        QList<unsigned> sounds;
+        QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
+        SetPosition({".BWB"}); // the computer must pass, then the human ends the game
+        ClickSquare(0, 0);     // the board cursor is on this square already: no hover sound
+        ASSERT_TRUE(WaitUntil([&] { return !form->MoveAnimationEnabled; }));
+        ClickSquare(4, 0);
+        // The move and the pass box; entering a legal square, the last move and the result box.
+        EXPECT_EQ(sounds, QList<unsigned>({c.move, SND_ENDGAME, SND_CORRECT, c.move, SND_ENDGAME}));
+        form.reset();
+    }
+}
+
+TEST_F(WindowTest, ThePointerGivesFeedbackOnLegalSquares)
+{
+    Start();
+    QList<unsigned> sounds;
+    QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
+    form->FormMouseMove(20 + 2 * 61 + 5, 20 + 4 * 61 + 5); // C4: legal for colour 2
+    EXPECT_EQ(form->NewPosX, 2);
+    EXPECT_EQ(form->NewPosY, 4);
+    EXPECT_EQ(form->cursor().shape(), Qt::PointingHandCursor);
+    ASSERT_EQ(sounds.size(), 1);
+    EXPECT_EQ(sounds[0], unsigned(SND_CORRECT));
+    form->FormMouseMove(20 + 2 * 61 + 40, 20 + 4 * 61 + 30); // within the same square: no second sound
+    EXPECT_EQ(sounds.size(), 1);
+    form->FormMouseMove(5, 5); // the margin gives column and row 0
+    EXPECT_EQ(form->NewPosX, 0);
+    EXPECT_EQ(form->NewPosY, 0);
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+    form->FormMouseMove(20 + 3 * 61, 20 + 5 * 61); // D3
+    form->FormMouseMove(600, 20 + 5 * 61);         // right of the board: the column stays
+    EXPECT_EQ(form->NewPosX, 3);
+    EXPECT_EQ(sounds.size(), 2);
+    // While browsing the pointer gives no feedback.
+    form->UndoRedoF = true;
+    form->FormMouseMove(20 + 4 * 61, 20 + 2 * 61);             // E6, legal
+    EXPECT_EQ(form->cursor().shape(), Qt::PointingHandCursor); // unchanged from D3
+    EXPECT_EQ(sounds.size(), 2);
+    form->UndoRedoF = false;
+}
+
+TEST_F(WindowTest, KeyboardMovesTheCursorAndPlays)
+{
+    Start({{"options/anief", "no"}});
+    Key(Qt::Key_Left); // at the edge: stays, still re-centred
+    Key(Qt::Key_Up);
+    EXPECT_EQ(form->NewPosX, 0);
+    EXPECT_EQ(form->NewPosY, 0);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right);
+    for (int i = 0; i < 4; ++i)
+        Key(Qt::Key_Down);
+    EXPECT_EQ(form->NewPosX, 2);
+    EXPECT_EQ(form->NewPosY, 4);
+    EXPECT_EQ(form->cursor().shape(), Qt::PointingHandCursor);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Boards[0][35], White); // C4
+    EXPECT_EQ(History->Count, 2);    // and the computer has answered
+    EXPECT_EQ(SideToMove, White);
+    // Space plays too; a key the board does not know changes nothing.
+    const std::int32_t sq = FirstLegalSquare();
+    const int x = ColumnOf(8, sq), y = RowOf(8, sq);
+    while (form->NewPosX < x)
+        Key(Qt::Key_Right);
+    while (form->NewPosX > x)
+        Key(Qt::Key_Left);
+    while (form->NewPosY < y)
+        Key(Qt::Key_Down);
+    while (form->NewPosY > y)
+        Key(Qt::Key_Up);
+    Key(Qt::Key_A);
+    EXPECT_EQ(History->Count, 2);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(Boards[0][sq], White);
+    EXPECT_EQ(History->Count, 4);
+    EXPECT_EQ(Panel(2), "Move 4/4");
+    // Esc minimises the game; without a tray it stays on the task bar.
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(form->isHidden());
+}
+
+// The level-9 searches below run on busy middle games of 10 x 10 with the "Advanced" engine, each on its
+// own position, so that the search takes a while.
+const std::map<QString, QString> kDeepSearch = {
+    {"options/level", "9"}, {"options/brdim", "10"}, {"options/engit", "advn"}};
+
+TEST_F(WindowTest, TheWindowStaysLiveWhileTheComputerThinks)
+{
+    Start(kDeepSearch);
+    PlayOpening(36);
+    int framesDuringSearch = 0, lastFrame = -1, samplesDuringSearch = 0;
+    bool menuStayedOn = false, cursorWasNotWait = false;
+    TSampler sampler([&] {
+        if (!EngineRunning) return;
+        ++samplesDuringSearch;
+        if (form->CurrentAnimFrame != lastFrame) ++framesDuringSearch;
+        lastFrame = form->CurrentAnimFrame;
+        menuStayedOn |=
+            form->NewGameItem->isEnabled() || form->HintItem->isEnabled() || form->OptionsItem->isEnabled();
+        cursorWasNotWait |= form->cursor().shape() != Qt::WaitCursor;
+    });
+    const int before = History->Count;
+    const std::int32_t sq = FirstLegalSquare();
+    QElapsedTimer clock;
+    clock.start();
+    ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_EQ(History->Count, before + 2);
+    EXPECT_GE(samplesDuringSearch, 2);
+    EXPECT_GE(framesDuringSearch, 2); // the human's flip went on while the engine searched
+    EXPECT_FALSE(menuStayedOn);
+    EXPECT_FALSE(cursorWasNotWait);
+    // The computer's move waited for the end of the human's flip: 25 frames, one per 35 ms tick.
+    EXPECT_GE(elapsed, 24 * 35);
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(form->NewGameItem->isEnabled() && form->HintItem->isEnabled() &&
+                form->OptionsItem->isEnabled());
+    // The computer's own flip plays after its move.
+    EXPECT_TRUE(form->MoveAnimationEnabled);
+    EXPECT_TRUE(WaitUntil([&] { return !form->MoveAnimationEnabled; }));
+}
+
+TEST_F(WindowTest, TheAnswerIsNotPlayedOnAReplacedPosition)
+{
+    Start(kDeepSearch);
+    PlayOpening(34);
+    tBoard replaced{};
+    bool done = false;
+    QElapsedTimer sinceSearch;
+    TSampler sampler([&] {
+        if (!EngineRunning || done) return;
+        if (!sinceSearch.isValid()) sinceSearch.start();
+        if (sinceSearch.elapsed() < 30) return; // the search has taken its copy of the position by now
+        done = true;
+        // A command replaces the position while the computer thinks.
+        SetPosition({"", "", "", "", "....WB", "....BW"}, Black);
+        replaced = Boards[0];
+    });
+    const int before = History->Count;
+    const std::int32_t sq = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+    ASSERT_TRUE(done) << "the search ended before the position could be replaced";
+    EXPECT_EQ(History->Count, before + 1);
+    EXPECT_EQ(Boards[0], replaced);
+    EXPECT_EQ(SideToMove, Black);
+}
+
+TEST_F(WindowTest, ClosingDuringASearchLeavesNoThreadBehind)
+{
+    // A first window with one search brings up what lives for the whole process (the search's helper
+    // threads, the libraries' own); what is counted afterwards is what a window leaves behind.
+    Start({{"options/anief", "no"}, {"options/level", "9"}});
+    PlayOpening(4);
+    const std::int32_t opening = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, opening), RowOf(BoardSize, opening));
+    form->close();
+    form.reset();
+    const int threadsBefore = ThreadsOfThisProcess();
+
+    Start(kDeepSearch);
+    PlayOpening(38);
+    bool closed = false;
+    TSampler sampler([&] {
+        if (EngineRunning && !closed) {
+            closed = true;
+            form->close();
+        }
+    });
+    const int before = History->Count;
+    const std::int32_t sq = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+    ASSERT_TRUE(closed) << "the search ended before the window could be closed";
+    EXPECT_FALSE(EngineRunning);
+    EXPECT_TRUE(GameOver);
+    EXPECT_EQ(History->Count, before + 1); // the stopped search played nothing
+    EXPECT_EQ(StoredText("net", "port"), "8173");
+    form.reset();
+    EXPECT_EQ(EngineThread, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return ThreadsOfThisProcess() <= threadsBefore; }, 2000))
+        << ThreadsOfThisProcess() << " threads, " << threadsBefore
+        << " before: " << ThreadNames().join(' ').toStdString();
+}
+
+TEST_F(WindowTest, ThePeersMoveIsPlayedOnlyWhenPendingAndLegal)
+{
+    Start({{"options/gamet", "human"}, {"options/anief", "no"}});
+    struct Case {
+        bool pending;
+        int x, y;
+        bool played;
+    };
+    for (const Case &c : {Case{false, 2, 4, false}, Case{true, 0, 0, false}, Case{true, 9, 3, false},
+                          Case{true, 3, 9, false}, Case{true, 2, 4, true}}) {
+        SCOPED_TRACE(testing::Message() << c.pending << " " << c.x << "," << c.y);
+        const tBoard before = Boards[0];
+        RemoteMovePending = c.pending;
+        RemoteX = c.x;
+        RemoteY = c.y;
+        form->ApplyRemoteMove();
+        EXPECT_EQ(Boards[0] != before, c.played);
+    }
+    EXPECT_EQ(Boards[0][35], White);
+    EXPECT_EQ(SideToMove, Black); // no computer in this game: the other player moves next
+    EXPECT_EQ(Panel(0), "Dark is moving");
+    EXPECT_EQ(Panel(2), "Move 1/1");
+    RemoteMovePending = false;
+}

@@ -1,0 +1,436 @@
+// The main window's start-up and shutdown, menus, layout and stored settings.
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+
+#include "game/ui/MenuImages.h"
+
+namespace
+{
+struct MenuRow {
+    int menu, item;
+    const char *caption, *hint, *shortcut;
+    int image;   // -1: none
+    int checked; // -1: no check mark, 0 unchecked, 1 checked
+    bool enabled;
+};
+
+// Every item, addressed by its position, with its state at start (fresh settings store, so animation and
+// sound are on, music off, the move list shown, no listening socket).
+const MenuRow kMenuRows[] = {
+    {0, 0, "New", "Start new game", "F2", ImgNew, -1, true},
+    {0, 1, "Hint", "Show best move", "F3", ImgHint, -1, true},
+    {0, 2, "Settings", "Game settings", "F4", ImgSettings, -1, true},
+    {0, 4, "Exit", "Exit from game", "Alt+X", ImgExit, -1, true},
+    {1, 0, "Figures", "Choice figures style", "", ImgStyleMenu, -1, true},
+    {1, 1, "Cursor", "Choice cursor style", "", ImgStyleMenu, -1, true},
+    {1, 2, "Help", "Choice help style", "", ImgStyleMenu, -1, true},
+    {1, 3, "Border", "Choice border style", "", ImgStyleMenu, -1, true},
+    {1, 5, "Animation", "Enable or disable animation", "Alt+A", -1, 1, true},
+    {1, 6, "Sound", "Enable or disable sound", "Alt+S", -1, 1, true},
+    {1, 7, "Music", "Enable or disable music", "Alt+M", -1, 0, true},
+    {1, 9, "Sound volume", "Adjust music and sound effects volumes...", "Ctrl+Q", -1, -1, true},
+    {1, 10, "Music source", "Select folder where music files are placed...", "Ctrl+W", -1, -1, true},
+    {2, 0, "Call", "Call remote player", "F5", ImgCall, -1, true},
+    {2, 1, "Allow call", "Allow remote player to call you", "Alt+L", -1, 0, true},
+    {2, 2, "Disconnect", "Disconnect from remote player", "Ctrl+F6", ImgDisconnect, -1, false},
+    {2, 4, "Message", "Send a message to remote player", "F7", ImgMessage, -1, false},
+    {2, 6, "Get IP address", "Get and display IP address for this computer", "Ctrl+F7", ImgGetIP, -1, true},
+    {3, 0, "Undo move", "Undo last move", "Ctrl+Z", ImgUndo, -1, false},
+    {3, 1, "Redo move", "Redo to next move", "Ctrl+X", ImgRedo, -1, false},
+    {3, 2, "Show moves", "Show or hide moves list", "F8", -1, 1, true},
+    {3, 4, "Save...", "Save match", "Ctrl+S", ImgSave, -1, true},
+    {3, 5, "Open...", "Open saved match", "Ctrl+L", ImgOpen, -1, true},
+    {4, 0, "Help", "Display short game information", "F1", ImgHelp, -1, true},
+    {4, 1, "Tip Of The Day", "Shows Tip Of The Day dialog box", "Ctrl+F1", ImgTip, -1, true},
+    {4, 2, "Statistics", "Display statistics", "F9", ImgStatistics, -1, true},
+    {4, 4, "About", "Show about box", "", ImgAbout, -1, true},
+};
+
+class TUrlCatcher : public QObject
+{
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+QImage Picture(const QIcon &icon)
+{
+    return icon.pixmap(16, 16).toImage();
+}
+
+QList<QMenu *> Menus(QMainWindow *w)
+{
+    QList<QMenu *> menus;
+    for (QAction *a : w->menuBar()->actions())
+        menus << a->menu();
+    return menus;
+}
+} // namespace
+
+TEST_F(WindowTest, MenusHoldEveryItemAtItsPosition)
+{
+    Start();
+    const QList<QMenu *> menus = Menus(form.get());
+    ASSERT_EQ(menus.size(), 5);
+    const char *titles[][2] = {{"Game", "New game, hint, settings, exit..."},
+                               {"View", "View settings..."},
+                               {"Network", "Network play..."},
+                               {"Match", "Undo, redo, show and hide moves..."},
+                               {"?", "Information..."}};
+    const int counts[] = {5, 11, 7, 6, 5};
+    for (int m = 0; m < 5; ++m) {
+        EXPECT_EQ(menus[m]->title(), titles[m][0]);
+        EXPECT_EQ(menus[m]->menuAction()->statusTip(), titles[m][1]);
+        EXPECT_EQ(menus[m]->actions().size(), counts[m]) << titles[m][0];
+    }
+    for (const MenuRow &row : kMenuRows) {
+        SCOPED_TRACE(row.caption);
+        QAction *a = menus[row.menu]->actions().value(row.item);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), row.caption);
+        EXPECT_EQ(a->statusTip(), row.hint);
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(row.shortcut)));
+        EXPECT_EQ(a->isCheckable(), row.checked >= 0);
+        EXPECT_EQ(a->isCheckable() && a->isChecked(), row.checked == 1);
+        EXPECT_EQ(a->isEnabled(), row.enabled);
+        if (row.image >= 0) {
+            EXPECT_EQ(Picture(a->icon()), Picture(MenuImage(row.image)));
+        } else {
+            EXPECT_TRUE(a->icon().isNull());
+        }
+    }
+    // The separators, and the style sub-menus with a picture per style.
+    for (auto [m, i] : {std::pair{0, 3}, {1, 4}, {1, 8}, {2, 3}, {2, 5}, {3, 3}, {4, 3}})
+        EXPECT_TRUE(menus[m]->actions()[i]->isSeparator()) << m << " " << i;
+    const char *styles[][4] = {
+        {"Velto Amber", "Velto Amber style figures", "Classic", "Classic style figures"},
+        {"Classic Cursor", "Classic style cursor", "Flaming Cursor", "Flaming style cursor"},
+        {"Velto Help", "Velto style help", "Flower Help", "Flower style help"},
+        {"Hidden Power", "Hidden Power style border", "Dark Place", "Dark Place style border"}};
+    for (int s = 0; s < 4; ++s) {
+        QMenu *sub = menus[1]->actions()[s]->menu();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(sub->actions().size(), 2);
+        EXPECT_EQ(sub->actions()[0]->text(), styles[s][0]);
+        EXPECT_EQ(sub->actions()[0]->statusTip(), styles[s][1]);
+        EXPECT_EQ(sub->actions()[1]->text(), styles[s][2]);
+        EXPECT_EQ(sub->actions()[1]->statusTip(), styles[s][3]);
+        emit sub->aboutToShow();
+        EXPECT_EQ(sub->actions()[1]->icon().pixmap(32, 32).size(), QSize(32, 32));
+    }
+    EXPECT_TRUE(MenuImage(15).isNull());
+}
+
+TEST_F(WindowTest, WindowIsLaidOutFromTheBoardAndTheMoveList)
+{
+    struct Case {
+        const char *size, *moves;
+        int board, listWidth;
+    };
+    const int list = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 172;
+    for (const Case &c : {Case{"8", "yes", 528, list}, Case{"10", "yes", 530, list}, Case{"8", "no", 528, 0},
+                          Case{"10", "no", 530, 0}}) {
+        SCOPED_TRACE(std::string(c.size) + " " + c.moves);
+        Start({{"options/brdim", c.size}, {"options/moves", c.moves}});
+        const int w = c.board + c.listWidth;
+        EXPECT_EQ(form->BoardArea->geometry(), QRect(0, 0, c.board, c.board));
+        EXPECT_EQ(form->ClientWidth(), w);
+        EXPECT_EQ(form->ClientHeight(), c.board + 20);
+        EXPECT_EQ(form->MovesListWidth, c.listWidth);
+        EXPECT_EQ(form->MovesListPanel->isVisible(), c.listWidth > 0);
+        EXPECT_EQ(form->ShowMoves1->isChecked(), c.listWidth > 0);
+        EXPECT_EQ(form->ReversiStatusBar->geometry(), QRect(0, c.board, w, 20));
+        EXPECT_EQ(form->ReversiStatusBar->PanelWidth(0), w * 4 / 10);
+        EXPECT_EQ(form->ReversiStatusBar->PanelWidth(1), w * 4 / 10);
+        EXPECT_EQ(form->ReversiStatusBar->PanelWidth(2), w / 5);
+        if (c.listWidth > 0) {
+            EXPECT_EQ(form->MovesListBox->geometry(), QRect(0, 0, c.listWidth, c.board - 30));
+            // The move list starts with its end row alone, highlighted.
+            EXPECT_EQ(form->MovesListBox->count(), 1);
+            EXPECT_EQ(form->MovesListBox->RowText(0), EndRowText);
+            EXPECT_EQ(form->MovesListBox->Selection(), 0);
+        }
+        EXPECT_EQ(form->windowTitle(), "Velto Reversi 4.50");
+        EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(form->minimumSize(), form->maximumSize()); // a fixed border
+        form.reset();
+    }
+}
+
+TEST_F(WindowTest, ButtonsStartWithTheirHintsAndStates)
+{
+    Start();
+    const std::pair<QToolButton *, const char *> buttons[] = {
+        {form->SpeedButtonUndo, "Undo move"},
+        {form->SpeedButtonRedo, "Redo move"},
+        {form->SpeedButtonFromThis, "Continue from this position"},
+        {form->SpeedButtonFromEnd, "Continue from last position"}};
+    int left = 2;
+    for (auto [button, hint] : buttons) {
+        EXPECT_EQ(button->toolTip(), hint);
+        EXPECT_EQ(button->geometry(), QRect(left, 4, 45, 22));
+        EXPECT_FALSE(button->isEnabled()) << hint;
+        left += 45;
+    }
+}
+
+TEST_F(WindowTest, RecentringKeepsTheCentreRoundedTowardZero)
+{
+    Start();
+    struct Case {
+        int dw, dh, dx, dy;
+    };
+    for (const Case &c : {Case{3, 0, -1, 0}, Case{-3, 0, 1, 0}, Case{0, 5, 0, -2}, Case{-4, -1, 2, 0}}) {
+        form->move(100, 80);
+        const QRect before = form->frameGeometry();
+        form->RememberGeometry(before.top(), before.left(), before.width(), before.height());
+        form->RecentreAfterResize(before.width() + c.dw, before.height() + c.dh);
+        EXPECT_EQ(form->MF_l, before.left() + c.dx) << c.dw;
+        EXPECT_EQ(form->MF_t, before.top() + c.dy) << c.dh;
+        EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(form->MF_l, form->MF_t));
+    }
+}
+
+TEST_F(WindowTest, StartsWithTheTextsOfANewGame)
+{
+    Start();
+    // The default figure style is "Classic": colour 2 is "Bright", colour 3 "Dark".
+    EXPECT_EQ(Panel(0), "Bright is moving");
+    EXPECT_EQ(Panel(1), "Bright 2 : Dark 2");
+    EXPECT_EQ(Panel(2), "Move 0/0");
+
+    QStatusTipEvent hint(QStringLiteral("Start new game"));
+    QApplication::sendEvent(form.get(), &hint);
+    EXPECT_TRUE(form->ReversiStatusBar->SimplePanel());
+    EXPECT_EQ(form->ReversiStatusBar->SimpleText(), "Start new game");
+    QStatusTipEvent none{QString()};
+    QApplication::sendEvent(form.get(), &none);
+    EXPECT_FALSE(form->ReversiStatusBar->SimplePanel());
+    EXPECT_EQ(Panel(1), "Bright 2 : Dark 2");
+}
+
+TEST_F(WindowTest, ComputerPlayingFirstMovesBeforeTheWindowShows)
+{
+    // "youpl" "black": the human plays colour 3, the computer opens with its fixed first move.
+    Start({{"options/youpl", "black"}, {"options/anief", "no"}});
+    EXPECT_EQ(PlayerSide, White);
+    EXPECT_EQ(Boards[0][53], White);
+    EXPECT_EQ(SideToMove, Black);
+    EXPECT_EQ(Panel(0), "Dark is moving");
+    EXPECT_EQ(Panel(1), "Bright 4 : Dark 1");
+    EXPECT_EQ(Panel(2), "Move 1/1");
+    // The fixed first move enables the undo buttons; the Game menu is enabled again.
+    EXPECT_TRUE(form->SpeedButtonUndo->isEnabled());
+    EXPECT_TRUE(form->NewGameItem->isEnabled() && form->HintItem->isEnabled() &&
+                form->OptionsItem->isEnabled());
+}
+
+TEST(CommandLine, FollowsTheTable)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("game.vlg"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString link = dir.filePath(QStringLiteral("link.vlg"));
+    ASSERT_TRUE(QFile::link(file, link));
+    struct Case {
+        QStringList args;
+        bool connect;
+        QString host;
+        bool listen, load;
+        QString loadName;
+    };
+    const Case cases[] = {
+        {{"-connect", "Host.Example"}, true, "Host.Example", false, false, ""},
+        {{"-CONNECT", "MyHost"}, true, "MyHost", false, false, ""},
+        {{"-other", "MyHost"}, false, "", false, false, ""},
+        {{"-connect"}, false, "", false, false, ""},
+        {{"-Listen"}, false, "", true, false, ""},
+        {{"-listen", "x"}, false, "", false, false, ""},
+        {{file}, false, "", false, true, file},
+        {{link}, false, "", false, true, link},
+        {{dir.path()}, false, "", false, false, ""},
+        {{dir.filePath("missing.vlg")}, false, "", false, false, ""},
+        {{}, false, "", false, false, ""},
+        {{"-connect", "a", "b"}, false, "", false, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const TCommandLine cl = ReadCommandLine(c.args);
+        EXPECT_EQ(cl.ForceConnect, c.connect);
+        EXPECT_EQ(cl.ForceConnectStr, c.host);
+        EXPECT_EQ(cl.Listen, c.listen);
+        EXPECT_EQ(cl.ForceLoadGame, c.load);
+        EXPECT_EQ(cl.ForceLoadGameStr, c.loadName);
+    }
+}
+
+TEST_F(WindowTest, CommandLineReachesTheWindow)
+{
+    Start({{"net/listn", "no"}}, {"-listen"});
+    EXPECT_FALSE(form->ShutDownServerListing);
+    form.reset();
+
+    Start({}, {"-connect", "Peer"}, 0, false);
+    EXPECT_TRUE(form->ForceConnect);
+    EXPECT_EQ(form->ForceConnectStr, "Peer");
+    form->show(); // the first activation takes it, once
+    EXPECT_TRUE(WaitUntil([&] { return !form->ForceConnect; }));
+    form.reset();
+
+    // A named match: the new game's texts are not set and both continue buttons are on until the
+    // match is taken at the first activation.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("m.vlg"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    Start({}, {file}, 0, false);
+    EXPECT_TRUE(form->ForceLoadGame);
+    EXPECT_TRUE(form->UndoRedoF);
+    EXPECT_TRUE(form->SpeedButtonFromThis->isEnabled());
+    EXPECT_TRUE(form->SpeedButtonFromEnd->isEnabled());
+    form->show();
+    EXPECT_TRUE(WaitUntil([&] { return !form->ForceLoadGame; }));
+}
+
+TEST_F(WindowTest, EmptyStoreStartsTheDefaultGameAndExitWritesTheStore)
+{
+    Start();
+    // The window shows what the defaults say: a counted game against the computer at level 0-baby, the
+    // human with colour 2, animation and sound on, music off, the move list shown, no listening.
+    EXPECT_TRUE(VsComputer && BabyLevel && !Practice);
+    EXPECT_EQ(PlayerSide, Black);
+    EXPECT_TRUE(form->Animation1->isChecked());
+    EXPECT_TRUE(form->Sound1->isChecked());
+    EXPECT_FALSE(form->Music1->isChecked());
+    EXPECT_TRUE(form->MovesVisible);
+    EXPECT_TRUE(form->ShutDownServerListing);
+    EXPECT_FALSE(form->NetMenuListing->isChecked());
+
+    form->ExitItem->trigger(); // Exit closes the window, which writes its values
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(GameOver);
+    EXPECT_EQ(StoredText("net", "port"), "8173");
+    EXPECT_EQ(StoredText("options", "moves"), "yes");
+    EXPECT_EQ(StoredText("net", "listn"), "no");
+    EXPECT_EQ(StoredText("options", "sound_volume"), "225");
+    EXPECT_TRUE(StoredText("options", "music_folder").endsWith("/DATA/MUSIC"));
+    std::uint8_t stats[700];
+    const Registry::BinaryResult r = Registry().ReadBinary(QStringLiteral("Statistics"), stats, sizeof stats);
+    EXPECT_EQ(r.count, 640u);
+    // The game options are the settings dialog's to write, at the very end.
+    EXPECT_EQ(StoredText("options", "level"), "<missing>");
+    form.reset();
+    WriteSideDlgSettings();
+    EXPECT_EQ(StoredText("options", "level"), "0");
+}
+
+TEST_F(WindowTest, StoredSettingsComeBackAfterARun)
+{
+    const Stored values = {
+        {"options/level", "3"},     {"options/anief", "no"}, {"options/brdim", "10"},
+        {"options/youpl", "black"}, {"options/tfigs", "0"},  {"options/engit", "advn"},
+        {"options/moves", "no"},    {"net/port", "9000"},    {"options/sound_volume", "100"}};
+    std::uint8_t stats[640] = {};
+    stats[48] = 7; // level 3, Normal, 8 x 8: games
+    Registry().WriteBinary(QStringLiteral("Statistics"), stats, sizeof stats);
+    Start(values);
+    EXPECT_EQ(StatTable.Get(0, 3, StatGames), 7u);
+    EXPECT_EQ(Level, 3);
+    EXPECT_FALSE(AnimationOn);
+    EXPECT_EQ(BoardSize, 10);
+    EXPECT_EQ(PlayerSide, White);
+    EXPECT_TRUE(AdvancedEngine);
+    EXPECT_EQ(Panel(0), "Green is moving"); // Velto Amber names; the computer has opened
+    form->close();
+    form.reset();
+    WriteSideDlgSettings();
+    for (const auto &[key, value] : values) {
+        const qsizetype slash = key.indexOf(QLatin1Char('/'));
+        EXPECT_EQ(StoredText(key.left(slash), key.mid(slash + 1)), value) << key.toStdString();
+    }
+}
+
+TEST_F(WindowTest, LowResolutionShowsTheMessageAndWritesNothing)
+{
+    Start({}, {}, 599);
+    ASSERT_TRUE(form->TerminateRequested());
+    EXPECT_TRUE(LowResExit);
+    ASSERT_EQ(answerer.seen.size(), 1);
+    EXPECT_EQ(answerer.seen[0], "message: ERROR: You have less then 800 x 600 resolution!\n"
+                                "Change You display resolution and try againg.");
+    form->close();
+    form.reset();
+    WriteSideDlgSettings();
+    EXPECT_FALSE(QFile::exists(Registry().Location()));
+    LowResExit = false;
+
+    // Exactly 600 lines is enough.
+    Start({}, {}, 600);
+    EXPECT_FALSE(form->TerminateRequested());
+    EXPECT_FALSE(LowResExit);
+}
+
+TEST_F(WindowTest, HelpOpensTheRulesText)
+{
+    Start();
+    TUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    form->RulersItem->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].toLocalFile(), ProgramFolderForTests() + "/docs/readme_eng.txt");
+    EXPECT_TRUE(QFile::exists(catcher.urls[0].toLocalFile()));
+}
+
+TEST_F(WindowTest, CommandsOfLaterIssuesChangeNothing)
+{
+    Start();
+    const tBoard start = Boards[0];
+    for (QAction *item : {form->NewGameItem, form->HintItem, form->Animation1, form->Sound1, form->Music1,
+                          form->NetMenuListing, form->ShowMoves1, form->SelFig1, form->AboutItem})
+        item->trigger();
+    EXPECT_EQ(Boards[0], start);
+    EXPECT_TRUE(form->Animation1->isChecked() && form->Sound1->isChecked() && form->ShowMoves1->isChecked());
+    EXPECT_FALSE(form->Music1->isChecked() || form->NetMenuListing->isChecked());
+    EXPECT_TRUE(answerer.seen.isEmpty());
+}
+
+TEST_F(WindowTest, MissingBoardPicturesAreNamedAndEndTheStart)
+{
+    QTemporaryDir empty;
+    Store({});
+    TReversiForm::TOptions options;
+    options.ProgramFolder = empty.path();
+    form = std::make_unique<TReversiForm>(options);
+    EXPECT_TRUE(form->TerminateRequested());
+    ASSERT_EQ(answerer.seen.size(), 1);
+    EXPECT_TRUE(answerer.seen[0].startsWith("message: ERROR: The board pictures could not be loaded."));
+    EXPECT_TRUE(answerer.seen[0].contains("Lineh2.jpg")) << answerer.seen[0].toStdString();
+}
+
+TEST_F(WindowTest, MinimisingWithoutATrayKeepsTheWindowReachable)
+{
+    Start();
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    form->AppOnMin();
+    EXPECT_FALSE(form->isHidden());
+    EXPECT_FALSE(form->TrayIcon->isVisible());
+}
+
+#include "window_qtest.moc"
