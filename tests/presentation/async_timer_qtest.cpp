@@ -156,6 +156,22 @@ TEST(AsyncTimer, EnablingStartsAFullWaitAndIntervalZeroNeverTicks)
     EXPECT_EQ(ticks, 0) << "the first tick comes a full interval after enabling";
 }
 
+TEST(AsyncTimer, EnablingAnEnabledTimerKeepsItsWait)
+{
+    TAsyncTimer timer;
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
+    timer.SetInterval(150);
+    timer.SetEnabled(true);
+    // Were each call to restart the wait, no wait of 150 ms would ever end here.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            timer.SetEnabled(true);
+            return ticks > 0;
+        },
+        5000ms));
+}
+
 // Destruction at every stage of a tick: while the thread waits, while it waits for the main thread to
 // take a tick, before it ever ran, after it was disabled, and from inside the tick handler itself.
 TEST(AsyncTimer, DestructionNeverDeadlocks)
