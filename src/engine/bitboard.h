@@ -143,34 +143,40 @@ template <class G> const TRays<G> &RaysOf()
     return BySize<G>(Rays8, Rays10);
 }
 
-inline std::uint64_t HighestBitOf(std::uint64_t b)
+// The index of the highest set bit; b must not be 0.
+inline int HighestBit(std::uint64_t b)
 {
-    return std::bit_floor(b);
+    return 63 - std::countl_zero(b);
 }
-inline Bits128 HighestBitOf(Bits128 b)
+inline int HighestBit(Bits128 b)
 {
     const auto high = static_cast<std::uint64_t>(b >> 64);
-    return high ? Bits128{std::bit_floor(high)} << 64
-                : Bits128{std::bit_floor(static_cast<std::uint64_t>(b))};
+    return high ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(b));
 }
 
-// The discs that a disc placed on bit encloses: along each ray, the run of opp up to the nearest cell that is
-// not opp, when that cell holds own. No loop and hardly a branch, since most rays enclose nothing.
+// The discs of a ray towards higher bits that a move encloses: the run of opp up to the nearest cell that is
+// not opp, when that cell holds own. No branch: most rays enclose nothing.
+template <class B> B FlipsUp(B ray, B own, B opp)
+{
+    const B stop = ray & ~opp;
+    const B nearest = stop & (~stop + 1);
+    return (ray & (nearest - 1)) & (B{0} - static_cast<B>((nearest & own) != 0));
+}
+
+// The same towards lower bits, where the nearest cell is the highest bit.
+template <class B> B FlipsDown(B ray, B own, B opp)
+{
+    const B stop = ray & ~opp;
+    if (!stop) return 0;
+    const int nearest = HighestBit(stop);
+    return (ray & (~B{0} << nearest << 1)) & (B{0} - ((own >> nearest) & 1));
+}
+
+// The discs that a disc placed on bit encloses.
 template <class G> typename G::Bits Flips(std::int32_t bit, typename G::Bits own, typename G::Bits opp)
 {
-    using B = typename G::Bits;
-    const auto &rays = RaysOf<G>().ray;
-    B flips = 0;
-    for (std::int32_t d = 0; d < 4; ++d) {
-        const B ray = rays[d][bit];
-        const B stop = ray & ~opp;
-        const B nearest = stop & (~stop + 1);
-        flips |= (ray & (nearest - 1)) & (B{0} - static_cast<B>((nearest & own) != 0));
-    }
-    for (std::int32_t d = 4; d < 8; ++d) {
-        const B ray = rays[d][bit];
-        const B nearest = HighestBitOf(ray & ~opp);
-        flips |= (ray & ~((nearest << 1) - 1)) & (B{0} - static_cast<B>((nearest & own) != 0));
-    }
-    return flips;
+    const auto &r = RaysOf<G>().ray;
+    return FlipsUp(r[0][bit], own, opp) | FlipsUp(r[1][bit], own, opp) | FlipsUp(r[2][bit], own, opp) |
+           FlipsUp(r[3][bit], own, opp) | FlipsDown(r[4][bit], own, opp) | FlipsDown(r[5][bit], own, opp) |
+           FlipsDown(r[6][bit], own, opp) | FlipsDown(r[7][bit], own, opp);
 }

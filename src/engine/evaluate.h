@@ -100,6 +100,34 @@ template <class G> std::int32_t SparseWeightSum(std::int32_t table, typename G::
     return s;
 }
 
+// The weight difference (own minus opp) of a position and of the positions one move of own later: the
+// weights change by the square played and twice the flips, unless the move takes a corner and so changes
+// the weight table.
+template <class G> class TWeightDelta
+{
+  public:
+    using Bits = typename G::Bits;
+    TWeightDelta(Bits own, Bits opp)
+        : table_(CornerTable<G>(own | opp)), base_(WeightSum<G>(table_, own) - WeightSum<G>(table_, opp))
+    {
+    }
+    std::int32_t After(Bits own, Bits opp, std::int32_t bit, Bits flips) const
+    {
+        const Bits move = BitMask<G>(bit);
+        if (move & CornerMask<G>()) {
+            const Bits me = own | flips | move, him = opp & ~flips;
+            const std::int32_t table = CornerTable<G>(me | him);
+            return WeightSum<G>(table, me) - WeightSum<G>(table, him);
+        }
+        return base_ + WeightTablesOf<G>().Weight[table_][bit] + 2 * SparseWeightSum<G>(table_, flips);
+    }
+    std::int32_t Table() const { return table_; }
+
+  private:
+    std::int32_t table_;
+    std::int32_t base_;
+};
+
 // The heuristic's last steps on the weight difference s of a position where him has discs.
 template <class G>
 std::int32_t FinishEvaluation(std::int32_t s, typename G::Bits me, typename G::Bits him,

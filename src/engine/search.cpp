@@ -339,6 +339,7 @@ std::int32_t TSearcher<G>::Node(Bits own, Bits opp, std::int32_t depth, bool pas
 {
     if (Stopped()) return 0;
     if (depth == 0) return Leaf(own, opp, passed);
+    if (depth >= TableDepth) table_.Prefetch(own, opp); // while the moves are found
     const Bits moves = LegalMoves<G>(own, opp);
     if (!moves) {
         if (passed) // both sides blocked: the side that passed last (opp) scores the finished game
@@ -362,21 +363,15 @@ template <class G> std::int32_t TSearcher<G>::Leaf(Bits own, Bits opp, bool pass
 // weight table; only those children are evaluated from scratch.
 template <class G> std::int32_t TSearcher<G>::Frontier(Bits own, Bits opp, Bits moves, std::int32_t beta)
 {
-    const std::int32_t table = CornerTable<G>(own | opp);
-    const std::int16_t *weight = WeightTablesOf<G>().Weight[table];
-    const std::int32_t base = WeightSum<G>(table, own) - WeightSum<G>(table, opp);
+    const TWeightDelta<G> delta(own, opp);
     std::int32_t best = -Infinity;
-    ForEachMoveByWeight<G>(moves, table, eval_.baby, [&](std::int32_t bit) {
+    ForEachMoveByWeight<G>(moves, delta.Table(), eval_.baby, [&](std::int32_t bit) {
         const Bits flips = Flips<G>(bit, own, opp);
         const Bits me = own | flips | BitMask<G>(bit);
         const Bits him = opp & ~flips;
         ++nodes_;
-        std::int32_t v;
-        if (!him || (BitMask<G>(bit) & CornerMask<G>()))
-            v = EvaluateBits<G>(me, him, eval_);
-        else
-            v = FinishEvaluation<G>(base + weight[bit] + 2 * SparseWeightSum<G>(table, flips), me, him,
-                                    eval_);
+        const std::int32_t v = him ? FinishEvaluation<G>(delta.After(own, opp, bit, flips), me, him, eval_)
+                                   : EvaluateBits<G>(me, him, eval_);
         best = std::max(best, v);
         return best >= beta;
     });
@@ -420,13 +415,19 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
         });
         return finish();
     }
-    // Deeper, the best first by the evaluation right after the move.
+    // Deeper, the best first by the weights right after the move (the mobility term would cost more than
+    // it helps the order).
+    const TWeightDelta<G> delta(own, opp);
     TMoveList<G> list;
     for (Bits left = moves; left; left &= left - 1) {
         auto &entry = list.moves[list.count++];
         entry.bit = LowestBit(left);
         entry.flips = Flips<G>(entry.bit, own, opp);
-        entry.score = EvaluateBits<G>(own | entry.flips | BitMask<G>(entry.bit), opp & ~entry.flips, eval_);
+        if (depth - 1 >= TableDepth)
+            table_.Prefetch(opp & ~entry.flips, own | entry.flips | BitMask<G>(entry.bit));
+        const std::int32_t s =
+            (opp & ~entry.flips) ? delta.After(own, opp, entry.bit, entry.flips) : WipeOutScore;
+        entry.score = eval_.baby ? -s : s; // level 0 looks for low evaluations
     }
     // Moves another thread is searching wait until the others are done.
     std::int32_t deferred[G::MoveCount];

@@ -49,6 +49,9 @@ template <class G> class TTranspositionTable
         return {};
     }
 
+    // Starts loading the bucket of a position that will be probed soon: a probe mostly waits for memory.
+    void Prefetch(Bits own, Bits opp) const { __builtin_prefetch(&BucketOf(own, opp)); }
+
     // Records the result value of a search of the window (alpha, beta) to the given depth.
     void Store(Bits own, Bits opp, std::int32_t depth, std::int32_t alpha, std::int32_t beta,
                std::int32_t value, std::int32_t move)
