@@ -75,7 +75,10 @@ void TBoardView::ResetAnimFlags()
 
 void TBoardView::DrawFlipFrame()
 {
-    if (UndoRedoF) {
+    // The flip belongs to the position its move made. Browsing, or a command that put another position on
+    // the board meanwhile (a dropped match shows its last position at once, without browsing), drops it
+    // without drawing: that command has drawn its own board, which the flip's frames would overwrite.
+    if (UndoRedoF || HelpMoveNoMoves1st) {
         ResetAnimFlags();
         return;
     }

@@ -103,20 +103,31 @@ TEST_F(BoardViewTest, WithoutAnimationNothingIsPrepared)
     EXPECT_EQ(pointerResets, 0);
 }
 
-TEST_F(BoardViewTest, BrowsingDropsARunningFlipWithoutDrawing)
+TEST_F(BoardViewTest, AnotherPositionOnTheBoardDropsARunningFlipWithoutDrawing)
 {
-    Start(8);
-    PlayMove(3, 5);
-    for (int i = 0; i < 3; ++i)
+    // Browsing back, and a dropped match that shows its last position at once (browsing already left, only
+    // the flag of a replaced position tells). Each condition alone drops the flip.
+    for (const bool browsing : {true, false}) {
+        Start(8);
+        PlayMove(3, 5);
+        for (int i = 0; i < 3; ++i)
+            View.AnimationTimerTimer();
+        InitBoard();
+        View.HelpMoveNoMoves1st = !browsing;
+        View.UndoRedoF = browsing;
+        View.DrawBoard();
+        View.Repaint();
+        const std::vector<std::uint32_t> before = Buffer();
+        View.ClearDirtyRects();
         View.AnimationTimerTimer();
-    View.UndoRedoF = true;
-    const std::vector<std::uint32_t> before = Buffer();
-    View.ClearDirtyRects();
-    View.AnimationTimerTimer();
-    EXPECT_FALSE(View.MoveAnimationEnabled);
-    EXPECT_TRUE(View.CursorAnimationEnabled);
-    EXPECT_EQ(Buffer(), before);
-    EXPECT_TRUE(View.DirtyRects().empty()) << "no flip frame and no cursor while browsing";
+        EXPECT_FALSE(View.MoveAnimationEnabled) << browsing;
+        EXPECT_TRUE(View.CursorAnimationEnabled) << browsing;
+        EXPECT_EQ(Buffer(), before) << browsing;
+        // Only the cursor reaches the window, and not even that while browsing.
+        EXPECT_EQ(View.TakeDirtyRects(),
+                  browsing ? std::vector<TWindowRect>{} : std::vector<TWindowRect>{SquareRect(0, 0)});
+        View.UndoRedoF = false;
+    }
 }
 
 TEST_F(BoardViewTest, CursorOnAnAnimatedSquareIsDrawnOverEveryFrame)
