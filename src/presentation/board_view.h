@@ -59,7 +59,8 @@ class TBoardView
     bool HelpAnimationEnabled = false;
     // The board shows an earlier position of the history (kept by the browsing code).
     bool UndoRedoF = false;
-    // The position was replaced other than by a move: there is no last move to show.
+    // The position was replaced other than by a move: there is no last move to show, and a running flip no
+    // longer belongs to the board (the next tick drops it).
     bool HelpMoveNoMoves1st = true;
     // The cursor square (kept within the board by mouse and keyboard) and where it was last shown.
     std::int32_t NewPosX = 0, NewPosY = 0;
