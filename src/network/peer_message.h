@@ -1,0 +1,114 @@
+// The text protocol between two copies of the game. Every message is one kind letter followed by its
+// payload, with no delimiter, length or terminator, sent as 8-bit text (Windows-1252, the code page the
+// game's peers use for their ANSI text).
+//
+// TCP delivers a byte stream, not the sends it was made of, so the reader cuts the stream into messages
+// by what each kind is known to hold: the one-letter kinds are one byte, a move three, a board the
+// receiver's N * N board characters; a call and a chat line carry text of any length and take everything
+// that has arrived with them. A message whose fixed part has not all arrived waits for the rest; when
+// nothing more comes it is taken as it is (TPeerReader::Flush), and a fixed part interrupted by a byte
+// that cannot belong to it ends there, so one malformed message never swallows the next.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class NetMessageKind : char {
+    Call = 'B',
+    Accept = 'Y',
+    Refuse = 'N',
+    Busy = 'A',
+    Go = 'G',
+    Restart = 'R',
+    Move = 'M',
+    BoardRequest = 'F',
+    Board = 'D',
+    Chat = 'T',
+};
+
+// A message as it travels: kind letter and payload, in wire bytes.
+struct PeerMessage {
+    NetMessageKind Kind = NetMessageKind::Chat;
+    std::string Payload;
+    std::string Text() const { return static_cast<char>(Kind) + Payload; }
+    bool operator==(const PeerMessage &) const = default;
+};
+
+// The kind a first byte names, if it names one.
+std::optional<NetMessageKind> KindOf(char letter);
+
+// Which kinds each side acts on: the answering side (it accepted the connection) takes B, D, F, G, M, R
+// and T; the calling side A, D, F, M, N, R, T and Y. Everything else is dropped without a reply.
+bool AnsweringSideTakes(NetMessageKind kind);
+bool CallingSideTakes(NetMessageKind kind);
+
+// Text conversion between the program's UTF-8 and the wire's Windows-1252. Characters the code page
+// cannot hold become '?'; invalid UTF-8 bytes too.
+std::string WireFromUtf8(const std::string &utf8);
+std::string Utf8FromWire(const std::string &wire);
+
+// --- Building (payload texts in UTF-8; the result is wire bytes) ---------------------------------------
+
+// The longest computer name a call carries.
+inline constexpr std::size_t CallerNameLength = 15;
+// "B", "W" when the caller plays white (colour 2) else "B", "8" for 8 x 8 else "0", the caller's name cut
+// to 15 characters.
+PeerMessage CallMessage(bool callerPlaysWhite, bool board8x8, const std::string &callerName);
+PeerMessage SimpleMessage(NetMessageKind kind); // Y, N, A, G, R, F
+// "M" and the column and row digits, 0-based from the left and the top.
+PeerMessage MoveMessage(std::int32_t x, std::int32_t y);
+// "D" and the board text (BoardToString).
+PeerMessage BoardMessage(const std::string &boardText);
+PeerMessage ChatMessage(const std::string &text);
+
+// --- Reading ------------------------------------------------------------------------------------------
+
+// What a call tells the answering side.
+struct TCallInfo {
+    bool NetPlaysBlack = false; // the caller chose white, so the answering side plays black
+    bool NetBoard10 = true;     // only "8" means 8 x 8
+    std::string CallerName;     // UTF-8, at most 15 characters
+};
+// A call too short to carry the colour and the size is refused.
+std::optional<TCallInfo> ParseCall(const PeerMessage &m);
+
+// A move inside a board of boardSize: column and row both within 0..boardSize - 1, else refused.
+struct TMoveInfo {
+    std::int32_t X = 0, Y = 0;
+};
+std::optional<TMoveInfo> ParseMove(const PeerMessage &m, std::int32_t boardSize);
+
+// The board cells a "D" carries for a receiver of boardSize: N * N characters, column by column; cells the
+// message does not cover are empty (no character), characters other than "w", "b" and "+" are kept so the
+// window can show them as unknown.
+std::string ParseBoard(const PeerMessage &m, std::int32_t boardSize);
+
+// The chat line (UTF-8) with line breaks and other control characters turned into spaces, so each
+// message stays one line of the history.
+std::string ParseChat(const PeerMessage &m);
+
+// Cuts the received byte stream into messages (see the top of this file).
+class TPeerReader
+{
+  public:
+    // boardSize: the receiver's own board size, which a "D" is measured by. It may change between reads.
+    explicit TPeerReader(std::int32_t boardSize = 8) : boardSize(boardSize) {}
+    void SetBoardSize(std::int32_t size) { boardSize = size; }
+
+    // Takes the bytes of one read and returns the messages they complete, in order. Bytes after a first
+    // byte that names no kind are dropped up to the end of the read.
+    std::vector<PeerMessage> Feed(const std::string &bytes);
+    // True while the start of a message waits for its rest.
+    bool Pending() const { return !pending.empty(); }
+    // Nothing more came: the waiting start is taken as the whole message (a short move is then refused by
+    // ParseMove, a short board shows the cells it has, a short call is refused by ParseCall).
+    std::vector<PeerMessage> Flush();
+    // Forgets a waiting start (a new connection).
+    void Reset() { pending.clear(); }
+
+  private:
+    std::int32_t boardSize;
+    std::string pending;
+};

@@ -1,0 +1,200 @@
+// The wire protocol without a socket: messages are built and parsed from strings, and the reader is fed
+// the stream in the pieces TCP may deliver.
+#include "engine/board_text.h"
+#include "network/peer_message.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> Texts(const std::vector<PeerMessage> &messages)
+{
+    std::vector<std::string> out;
+    for (const PeerMessage &m : messages)
+        out.push_back(m.Text());
+    return out;
+}
+
+PeerMessage Msg(const std::string &text)
+{
+    return {static_cast<NetMessageKind>(text[0]), text.substr(1)};
+}
+} // namespace
+
+TEST(PeerMessage, BuildsEveryKindAsTheWireCarriesIt)
+{
+    EXPECT_EQ(CallMessage(true, true, "HOST").Text(), "BW8HOST");
+    EXPECT_EQ(CallMessage(false, false, "").Text(), "BB0");
+    EXPECT_EQ(CallMessage(true, false, "ABCDEFGHIJKLMNOPQRS").Text(), "BW0ABCDEFGHIJKLMNO")
+        << "15 characters";
+    EXPECT_EQ(CallMessage(true, true, "Zo\xC3\xAB").Text(), "BW8Zo\xEB") << "Windows-1252 on the wire";
+    EXPECT_EQ(MoveMessage(3, 4).Text(), "M34");
+    EXPECT_EQ(MoveMessage(0, 9).Text(), "M09");
+    EXPECT_EQ(ChatMessage("\xE2\x82\xAC"
+                          "5 \xE6\x97\xA5")
+                  .Text(),
+              "T\x80"
+              "5 ?");
+    EXPECT_EQ(ChatMessage("").Text(), "T");
+    EXPECT_EQ(SimpleMessage(NetMessageKind::Restart).Text(), "R");
+    tBoard start{};
+    start.fill(CellFrame);
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+            start[static_cast<std::size_t>(CellOf(8, x, y))] = CellEmpty;
+    start[44] = start[55] = White;
+    start[45] = start[54] = Black;
+    const std::string board = BoardMessage(BoardToString(start, 8)).Text();
+    ASSERT_EQ(board.size(), 65u);
+    EXPECT_EQ(board[1 + 27], 'w');
+    EXPECT_EQ(board[1 + 28], 'b');
+}
+
+TEST(PeerMessage, EachSideTakesOnlyItsKinds)
+{
+    struct Case {
+        char letter;
+        bool kind, answering, calling;
+    };
+    const Case cases[] = {
+        {'B', true, true, false},    {'Y', true, false, true},   {'N', true, false, true},
+        {'A', true, false, true},    {'G', true, true, false},   {'R', true, true, true},
+        {'M', true, true, true},     {'F', true, true, true},    {'D', true, true, true},
+        {'T', true, true, true},     {'b', false, false, false}, {'X', false, false, false},
+        {'\0', false, false, false},
+    };
+    for (const Case &c : cases) {
+        const auto kind = KindOf(c.letter);
+        ASSERT_EQ(kind.has_value(), c.kind) << c.letter;
+        if (!kind) continue;
+        EXPECT_EQ(AnsweringSideTakes(*kind), c.answering) << c.letter;
+        EXPECT_EQ(CallingSideTakes(*kind), c.calling) << c.letter;
+    }
+}
+
+TEST(PeerMessage, CallGivesTheAnsweringSideTheOtherColourAndTheSize)
+{
+    struct Case {
+        const char *text;
+        bool valid, netPlaysBlack, netBoard10;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"BW8NAME", true, true, false, "NAME"},
+        {"BB0", true, false, true, ""},  // exactly three characters: no name
+        {"Bw8", true, false, false, ""}, // only "W" makes the answering side black
+        {"BW9X", true, true, true, "X"}, // only "8" is 8 x 8
+        {"BW", false, false, false, ""},
+        {"B", false, false, false, ""},
+        {"BW8\xC9LODIE", true, true, false, "\xC3\x89LODIE"},
+        {"BW8A\r\nB\x01", true, true, false, "A  B "},
+        {"BW8ABCDEFGHIJKLMNOPQRSTUVWXYZ", true, true, false, "ABCDEFGHIJKLMNO"},
+    };
+    for (const Case &c : cases) {
+        const auto info = ParseCall(Msg(c.text));
+        ASSERT_EQ(info.has_value(), c.valid) << c.text;
+        if (!info) continue;
+        EXPECT_EQ(info->NetPlaysBlack, c.netPlaysBlack) << c.text;
+        EXPECT_EQ(info->NetBoard10, c.netBoard10) << c.text;
+        EXPECT_EQ(info->CallerName, c.name) << c.text;
+    }
+}
+
+TEST(PeerMessage, MoveOutsideTheBoardOrNotInDigitsIsRefused)
+{
+    struct Case {
+        const char *text;
+        int size;
+        bool valid;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"M34", 8, true, 3, 4},  {"M77", 8, true, 7, 7},   {"M80", 8, false, 0, 0}, {"M08", 8, false, 0, 0},
+        {"M99", 10, true, 9, 9}, {"M3", 8, false, 0, 0},   {"M", 8, false, 0, 0},   {"Mx3", 8, false, 0, 0},
+        {"M3:", 8, false, 0, 0}, {"M/3", 10, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const auto move = ParseMove(Msg(c.text), c.size);
+        ASSERT_EQ(move.has_value(), c.valid) << c.text;
+        if (!move) continue;
+        EXPECT_EQ(move->X, c.x);
+        EXPECT_EQ(move->Y, c.y);
+    }
+    EXPECT_FALSE(ParseMove(Msg("T34"), 8)) << "only a move message is a move";
+}
+
+TEST(PeerMessage, BoardAndChatPayloads)
+{
+    EXPECT_EQ(ParseBoard(Msg("D" + std::string(100, '+')), 8).size(), 64u);
+    EXPECT_EQ(ParseBoard(Msg("Dwb+"), 8), "wb+") << "a short board keeps what it has";
+    EXPECT_EQ(ParseChat(Msg("T")), "");
+    EXPECT_EQ(ParseChat(Msg("T\r\nhi\x01\x7F")), "  hi  ");
+    EXPECT_EQ(ParseChat(Msg("T\x80 caf\xE9")), "\xE2\x82\xAC caf\xC3\xA9");
+}
+
+TEST(PeerMessage, WireTextRoundTripsEveryDefinedByte)
+{
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) all += static_cast<char>(b);
+    EXPECT_EQ(WireFromUtf8(Utf8FromWire(all)), all);
+    EXPECT_EQ(WireFromUtf8("\xFF\xC3"), "??") << "broken UTF-8 reads as '?'";
+    EXPECT_EQ(WireFromUtf8("\xF0\x9F\x99\x82!"), "?!") << "outside the code page";
+}
+
+TEST(PeerReader, CutsTheStreamIntoMessagesWhateverPiecesItArrivesIn)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> reads;
+        std::vector<std::string> messages; // after the reads, then a flush
+        int size = 8;
+    };
+    const std::string board64(64, '+'), board100(100, '+');
+    const Case cases[] = {
+        {"move then chat in one read", {"M34T hi"}, {"M34", "T hi"}},
+        {"chat takes the rest of its read", {"T hiM34"}, {"T hiM34"}},
+        {"one-letter kinds back to back", {"YG"}, {"Y", "G"}},
+        {"move split over two reads", {"M3", "4"}, {"M34"}},
+        {"move cut short by the next message", {"M3T hi"}, {"M3", "T hi"}},
+        {"move that never completes", {"M3"}, {"M3"}},
+        {"no kind: the read is dropped", {"xM34", "G"}, {"G"}},
+        {"garbage after a move", {"M34xyz"}, {"M34"}},
+        {"board then request", {"D" + board64 + "F"}, {"D" + board64, "F"}},
+        {"board split over reads", {"D" + board64.substr(0, 30), board64.substr(30)}, {"D" + board64}},
+        {"short board ended by a kind letter", {"Dwb++T x"}, {"Dwb++", "T x"}},
+        {"short board at the end of the stream", {"Dwb"}, {"Dwb"}},
+        {"board longer than ours", {"D" + board100}, {"D" + board64}},
+        {"ten by ten board", {"D" + board100 + "R"}, {"D" + board100, "R"}, 10},
+        {"call split after its kind", {"B", "W8HOST"}, {"BW8HOST"}},
+        {"call too short", {"B"}, {"B"}},
+        {"empty read", {""}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPeerReader reader(c.size);
+        std::vector<std::string> got;
+        for (const std::string &r : c.reads)
+            for (const std::string &t : Texts(reader.Feed(r)))
+                got.push_back(t);
+        for (const std::string &t : Texts(reader.Flush()))
+            got.push_back(t);
+        EXPECT_EQ(got, c.messages);
+        EXPECT_FALSE(reader.Pending());
+    }
+}
+
+TEST(PeerReader, WaitsOnlyWhileAFixedPartIsIncomplete)
+{
+    TPeerReader reader(8);
+    EXPECT_TRUE(reader.Feed("M").empty());
+    EXPECT_TRUE(reader.Pending());
+    EXPECT_EQ(Texts(reader.Feed("12")), std::vector<std::string>{"M12"});
+    EXPECT_FALSE(reader.Pending());
+    EXPECT_TRUE(reader.Feed("D++").empty());
+    reader.Reset();
+    EXPECT_FALSE(reader.Pending()) << "a new connection starts clean";
+    EXPECT_EQ(Texts(reader.Feed("N")), std::vector<std::string>{"N"});
+}
