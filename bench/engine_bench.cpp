@@ -280,6 +280,7 @@ int DumpMode(std::int32_t size, std::int32_t level, std::int32_t advanced, std::
 
 int main(int argc, char **argv)
 {
+
     // --threads N, in any mode: how many threads a deep search may use.
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--threads") {

@@ -106,29 +106,32 @@ template <class G> typename G::Bits BitsOfColour(const tBoard &board, std::uint8
     return b;
 }
 
-// The squares where own may play in one direction: an occluded fill from own's discs through runs of opp,
-// doubling the step each round (1 + 1 + 2 + 4 covers the longest run of 8 on 10 x 10).
+// The squares where own may play along one line direction, both ways at once: an occluded fill from own's
+// discs through runs of opp, the step doubling each round (1 + 1 + 2 + 4 covers the longest run of 8 on
+// 10 x 10). Both ways share the run masks: a run of k cells one way is the same run the other way.
 template <class G, std::int32_t DX, std::int32_t DY>
-typename G::Bits MovesInDirection(typename G::Bits own, typename G::Bits opp, typename G::Bits empty)
+typename G::Bits MovesAlong(typename G::Bits own, typename G::Bits opp, typename G::Bits empty)
 {
     using B = typename G::Bits;
-    B run = opp & G::RunMask(DY);
-    B fill = Shift<G, DX, DY>(own) & run;
-    fill |= run & Shift<G, DX, DY>(fill);
-    run &= Shift<G, DX, DY>(run);
-    fill |= run & Shift<G, 2 * DX, 2 * DY>(fill);
-    run &= Shift<G, 2 * DX, 2 * DY>(run);
-    fill |= run & Shift<G, 4 * DX, 4 * DY>(fill);
-    return Shift<G, DX, DY>(fill) & empty;
+    const B run = opp & G::RunMask(DY);
+    const B run2 = run & Shift<G, DX, DY>(run);
+    const B run4 = run2 & Shift<G, 2 * DX, 2 * DY>(run2);
+    B up = Shift<G, DX, DY>(own) & run;
+    B down = Shift<G, -DX, -DY>(own) & run;
+    up |= run & Shift<G, DX, DY>(up);
+    down |= run & Shift<G, -DX, -DY>(down);
+    up |= run2 & Shift<G, 2 * DX, 2 * DY>(up);
+    down |= Shift<G, -DX, -DY>(run2) & Shift<G, -2 * DX, -2 * DY>(down);
+    up |= run4 & Shift<G, 4 * DX, 4 * DY>(up);
+    down |= Shift<G, -3 * DX, -3 * DY>(run4) & Shift<G, -4 * DX, -4 * DY>(down);
+    return (Shift<G, DX, DY>(up) | Shift<G, -DX, -DY>(down)) & empty;
 }
 
 template <class G> typename G::Bits LegalMoves(typename G::Bits own, typename G::Bits opp)
 {
     const typename G::Bits empty = G::Playable & ~(own | opp);
-    return MovesInDirection<G, 1, 0>(own, opp, empty) | MovesInDirection<G, -1, 0>(own, opp, empty) |
-           MovesInDirection<G, 0, 1>(own, opp, empty) | MovesInDirection<G, 0, -1>(own, opp, empty) |
-           MovesInDirection<G, 1, 1>(own, opp, empty) | MovesInDirection<G, -1, -1>(own, opp, empty) |
-           MovesInDirection<G, 1, -1>(own, opp, empty) | MovesInDirection<G, -1, 1>(own, opp, empty);
+    return MovesAlong<G, 1, 0>(own, opp, empty) | MovesAlong<G, 0, 1>(own, opp, empty) |
+           MovesAlong<G, 1, 1>(own, opp, empty) | MovesAlong<G, 1, -1>(own, opp, empty);
 }
 
 // The cells beyond each cell in each direction, up to the edge. Directions 0..3 walk towards higher bits

@@ -90,16 +90,6 @@ template <class G> std::int32_t WeightSum(std::int32_t table, typename G::Bits b
                                std::make_index_sequence<TWeightTables<G>::Bytes>());
 }
 
-// The weight of a few discs (the flips of one move), one by one.
-template <class G> std::int32_t SparseWeightSum(std::int32_t table, typename G::Bits b)
-{
-    const std::int16_t *weight = WeightTablesOf<G>().Weight[table];
-    std::int32_t s = 0;
-    for (; b; b &= b - 1)
-        s += weight[LowestBit(b)];
-    return s;
-}
-
 // The weight difference (own minus opp) of a position and of the positions one move of own later: the
 // weights change by the square played and twice the flips, unless the move takes a corner and so changes
 // the weight table.
@@ -119,7 +109,7 @@ template <class G> class TWeightDelta
             const std::int32_t table = CornerTable<G>(me | him);
             return WeightSum<G>(table, me) - WeightSum<G>(table, him);
         }
-        return base_ + WeightTablesOf<G>().Weight[table_][bit] + 2 * SparseWeightSum<G>(table_, flips);
+        return base_ + WeightTablesOf<G>().Weight[table_][bit] + 2 * WeightSum<G>(table_, flips);
     }
     std::int32_t Table() const { return table_; }
 

@@ -21,6 +21,8 @@ constexpr std::int32_t Infinity = 1000000;
 constexpr std::int32_t ParallelDepth = 6;
 // Nodes at least this deep leave a move that another thread is searching for last.
 constexpr std::int32_t DeferDepth = 4;
+// Nodes at least this deep order their moves by the opponent's best reply, not only by the move itself.
+constexpr std::int32_t ReplyOrderDepth = 6;
 // The table pays for itself from this depth on; nearer the horizon a probe costs more than it saves.
 constexpr std::int32_t TableDepth = 2;
 
@@ -58,35 +60,22 @@ class TBusyPositions
 };
 TBusyPositions BusyPositions;
 
-// The squares of each weight table grouped by weight, heaviest first. Near the horizon moves are tried
-// group by group: the weight of the square played is the largest part of the evaluation after the move,
-// so good moves come early and cut the rest off.
+// The squares of each weight table in four classes: corners, good squares, plain ones and poor ones. Near
+// the horizon moves are tried class by class: the weight of the square played is the largest part of the
+// evaluation after the move, so good moves come early and cut the rest off. (Finer classes order a little
+// better but cost more to walk than they save.)
 template <class G> struct TWeightOrder {
-    static constexpr std::int32_t MaxGroups = 64;
-    std::int32_t count[16] = {};
-    typename G::Bits mask[16][MaxGroups] = {};
+    static constexpr std::int32_t Classes = 4;
+    typename G::Bits mask[16][Classes] = {};
     TWeightOrder()
     {
-        for (std::int32_t t = 0; t < 16; ++t) {
-            const std::int16_t *weight = WeightTablesOf<G>().Weight[t];
-            std::int32_t weights[MaxGroups];
+        for (std::int32_t t = 0; t < 16; ++t)
             for (std::int32_t x = 0; x < G::Size; ++x)
                 for (std::int32_t y = 0; y < G::Size; ++y) {
                     const std::int32_t bit = G::ColumnBits * x + y;
-                    std::int32_t g = 0;
-                    while (g < count[t] && weights[g] != weight[bit])
-                        ++g;
-                    if (g == count[t]) weights[count[t]++] = weight[bit];
-                    mask[t][g] |= BitMask<G>(bit);
+                    const std::int32_t w = WeightTablesOf<G>().Weight[t][bit];
+                    mask[t][w >= 50 ? 0 : w >= 4 ? 1 : w >= -4 ? 2 : 3] |= BitMask<G>(bit);
                 }
-            // Heaviest first (a few dozen groups: a simple exchange sort does).
-            for (std::int32_t i = 0; i < count[t]; ++i)
-                for (std::int32_t j = i + 1; j < count[t]; ++j)
-                    if (weights[j] > weights[i]) {
-                        std::swap(weights[i], weights[j]);
-                        std::swap(mask[t][i], mask[t][j]);
-                    }
-        }
     }
 };
 const TWeightOrder<Geometry8> WeightOrder8;
@@ -101,10 +90,10 @@ template <class G> const TWeightOrder<G> &WeightOrderOf()
 template <class G, class Visit>
 bool ForEachMoveByWeight(typename G::Bits moves, std::int32_t table, bool baby, Visit visit)
 {
-    const auto &order = WeightOrderOf<G>();
-    const std::int32_t n = order.count[table];
-    for (std::int32_t g = 0; g < n; ++g)
-        for (typename G::Bits left = moves & order.mask[table][baby ? n - 1 - g : g]; left; left &= left - 1)
+    constexpr std::int32_t n = TWeightOrder<G>::Classes;
+    const auto &mask = WeightOrderOf<G>().mask[table];
+    for (std::int32_t c = 0; c < n; ++c)
+        for (typename G::Bits left = moves & mask[baby ? n - 1 - c : c]; left; left &= left - 1)
             if (visit(LowestBit(left))) return true;
     return false;
 }
@@ -249,10 +238,12 @@ std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int3
         TSearchHelpers &helpers = TSearchHelpers::Instance();
         shared_ = helpers.Start(&THelperJob<G>::Work, &job, HelperLimit.load(std::memory_order_relaxed)) > 0;
         const std::int32_t value = RootMoves(own, opp, moves, depth, ply, alpha, beta, true);
-        // A stop request must end the thread at once; the helpers end on their own a moment later.
+        // A stop request must end the thread at once; the helpers end on their own a moment later (and
+        // their nodes are not counted).
         helpers.Finish(!stopped_);
-        for (std::uint64_t n : job.nodes)
-            nodes_ += n;
+        if (!stopped_)
+            for (std::uint64_t n : job.nodes)
+                nodes_ += n;
         return value;
     }
     if (passed) // neither side can move: the game is over
@@ -428,6 +419,12 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
         const std::int32_t s =
             (opp & ~entry.flips) ? delta.After(own, opp, entry.bit, entry.flips) : WipeOutScore;
         entry.score = eval_.baby ? -s : s; // level 0 looks for low evaluations
+        // Far from the horizon the opponent's best reply is worth its price.
+        if (depth >= ReplyOrderDepth) {
+            const Bits childOwn = opp & ~entry.flips, childOpp = own | entry.flips | BitMask<G>(entry.bit);
+            const Bits replies = LegalMoves<G>(childOwn, childOpp);
+            if (replies) entry.score = -Frontier(childOwn, childOpp, replies, Infinity);
+        }
     }
     // Moves another thread is searching wait until the others are done.
     std::int32_t deferred[G::MoveCount];

@@ -31,7 +31,16 @@ template <class G> class TTranspositionTable
     using Bits = typename G::Bits;
 
     // Forgets everything at once: entries of an earlier search never match again. Not during a search.
-    void NewSearch() { ++generation_; }
+    // The first time it also writes to every page of the table: a page first read and then written by a
+    // search would be swapped for a private copy while the search threads run, and the system then has to
+    // stop them all to flush their address caches.
+    void NewSearch()
+    {
+        if (generation_ == 1)
+            for (std::size_t i = 0; i < BucketCount; i += 4096 / sizeof(Bucket) + 1)
+                table_[i].sequence.store(0, std::memory_order_relaxed);
+        ++generation_;
+    }
 
     TTranspositionHit Probe(Bits own, Bits opp) const
     {
@@ -95,6 +104,7 @@ template <class G> class TTranspositionTable
   private:
     static constexpr std::int32_t NoBound = 1000000;
     static constexpr std::int32_t BucketBits = 17;
+    static constexpr std::size_t BucketCount = std::size_t{1} << BucketBits;
     static constexpr std::int32_t Ways = 2;
     static constexpr std::int32_t BitsWords = sizeof(Bits) / 8;
 
@@ -155,5 +165,5 @@ template <class G> class TTranspositionTable
     Bucket &BucketOf(Bits own, Bits opp) { return table_[Hash(own, opp) >> (64 - BucketBits)]; }
 
     std::uint32_t generation_ = 1; // zeroed entries (generation 0) never match
-    Bucket table_[std::size_t{1} << BucketBits];
+    Bucket table_[BucketCount];
 };
