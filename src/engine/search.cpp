@@ -150,6 +150,8 @@ template <class G> class TSearcher
 
     std::int32_t RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
                            std::int32_t alpha, std::int32_t beta, bool record);
+    void Spread(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count, std::int32_t depth,
+                std::int32_t alpha, std::int32_t beta);
     // True when another thread is searching the position after bit, at a node deep enough to leave it.
     bool IsBusy(Bits own, Bits opp, std::int32_t bit, std::int32_t depth) const;
     std::int32_t Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
@@ -258,42 +260,60 @@ std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int3
 
 // The moves in the fixed square order: only a strictly greater value replaces the best move, so the first
 // square of the best value is kept, and a value at or above beta ends the node as it ends the plain search.
-// Helpers (record false) go the same way, but leave moves that another thread is searching for last and
-// record nothing: like that all threads search the first move together, then spread over the others.
+// With helpers, every thread searches the first move, then all spread over the others (Spread), and only
+// then does the searching thread take its decisions, in the fixed order, mostly from the table.
 template <class G>
 std::int32_t TSearcher<G>::RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
                                      std::int32_t alpha, std::int32_t beta, bool record)
 {
-    std::int32_t deferred[G::MoveCount];
-    std::int32_t deferredCount = 0;
-    bool first = true;
-    const auto tryMove = [&](std::int32_t square) {
-        const std::int32_t bit = BitOfCell<G>(square);
-        const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, first, alpha, beta);
-        first = false;
-        if (stopped_ || v <= alpha) return false;
-        alpha = v;
-        if (record) BestMoves[ply] = square;
-        return v >= beta;
-    };
-    for (std::int32_t i = 0; i < G::MoveCount; ++i) {
-        const std::int32_t square = G::SquareOrder()[i];
-        const std::int32_t bit = BitOfCell<G>(square);
-        if (!(moves & BitMask<G>(bit))) continue;
-        if (!record && !first && IsBusy(own, opp, bit, depth)) {
-            deferred[deferredCount++] = square;
-            continue;
-        }
-        if (tryMove(square)) return -alpha;
-        if (stopped_) break;
-    }
-    for (std::int32_t k = 0; k < deferredCount && !stopped_; ++k)
-        if (tryMove(deferred[k])) return -alpha;
-    if (stopped_) {
+    std::int32_t squares[G::MoveCount];
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < G::MoveCount; ++i)
+        if (moves & BitMask<G>(BitOfCell<G>(G::SquareOrder()[i]))) squares[count++] = G::SquareOrder()[i];
+    const auto stopped = [&] {
         if (record) BestMoves[0] = NoMove;
         return 0;
+    };
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t bit = BitOfCell<G>(squares[i]);
+        const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, i == 0, alpha, beta);
+        if (stopped_) return stopped();
+        if (v > alpha) {
+            alpha = v;
+            if (record) BestMoves[ply] = squares[i];
+            if (v >= beta) return -v;
+        }
+        if (i == 0 && shared_) {
+            Spread(own, opp, squares + 1, count - 1, depth, alpha, beta);
+            if (stopped_ || !record) return stopped();
+        }
     }
     return -alpha;
+}
+
+// The moves after the first, each thread on its own: moves another thread is searching come last, so
+// that the threads share out the moves, and every value lands in the table.
+template <class G>
+void TSearcher<G>::Spread(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
+                          std::int32_t depth, std::int32_t alpha, std::int32_t beta)
+{
+    std::int32_t deferred[G::MoveCount];
+    std::int32_t deferredCount = 0;
+    const auto search = [&](std::int32_t square) {
+        const std::int32_t bit = BitOfCell<G>(square);
+        const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, false, alpha, beta);
+        alpha = std::max(alpha, v);
+        return stopped_ || v >= beta;
+    };
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (IsBusy(own, opp, BitOfCell<G>(squares[i]), depth)) {
+            deferred[deferredCount++] = squares[i];
+            continue;
+        }
+        if (search(squares[i])) return;
+    }
+    for (std::int32_t k = 0; k < deferredCount; ++k)
+        if (search(deferred[k])) return;
 }
 
 template <class G> bool TSearcher<G>::IsBusy(Bits own, Bits opp, std::int32_t bit, std::int32_t depth) const

@@ -66,6 +66,12 @@ template <class G> class TTranspositionTable
                std::int32_t value, std::int32_t move)
     {
         Bucket &bucket = BucketOf(own, opp);
+        const Entry entry{
+            own,   opp, value > alpha ? value : -NoBound, value < beta ? value : NoBound, generation_,
+            depth, move};
+        // Threads that searched the same node alike (all of them do along the first moves) write nothing:
+        // a write would take the bucket's cache line away from every other thread.
+        if (Holds(bucket, entry)) return;
         std::uint64_t sequence = bucket.sequence.load(std::memory_order_relaxed);
         if ((sequence & 1) ||
             !bucket.sequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_relaxed))
@@ -85,8 +91,7 @@ template <class G> class TTranspositionTable
                 (old[slot].generation == generation_ && old[i].depth < old[slot].depth))
                 slot = i;
         }
-        Write(bucket.entries[slot], {own, opp, value > alpha ? value : -NoBound,
-                                     value < beta ? value : NoBound, generation_, depth, move});
+        Write(bucket.entries[slot], entry);
         bucket.sequence.store(sequence + 2, std::memory_order_release);
     }
 
@@ -124,6 +129,21 @@ template <class G> class TTranspositionTable
         std::atomic<std::uint64_t> sequence;
         StoredEntry entries[Ways];
     };
+
+    // True when the bucket holds exactly this entry (a read that meets a writer says no).
+    static bool Holds(const Bucket &bucket, const Entry &entry)
+    {
+        const std::uint64_t before = bucket.sequence.load(std::memory_order_acquire);
+        bool same = false;
+        for (const StoredEntry &stored : bucket.entries) {
+            const Entry e = Read(stored);
+            same = same || (e.own == entry.own && e.opp == entry.opp && e.lower == entry.lower &&
+                            e.upper == entry.upper && e.generation == entry.generation &&
+                            e.depth == entry.depth && e.move == entry.move);
+        }
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return same && !(before & 1) && bucket.sequence.load(std::memory_order_relaxed) == before;
+    }
 
     static Bits ReadBits(const std::atomic<std::uint64_t> (&words)[BitsWords])
     {
