@@ -16,6 +16,7 @@ template <class G> constexpr TRays<G> BuildRays()
                      cx >= 0 && cx < G::Size && cy >= 0 && cy < G::Size; cx += dx[d], cy += dy[d])
                     ray |= BitMask<G>(G::ColumnBits * cx + cy);
                 rays.ray[d][G::ColumnBits * x + y] = ray;
+                rays.lines[G::ColumnBits * x + y] |= ray;
             }
     return rays;
 }

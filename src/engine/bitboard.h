@@ -43,6 +43,11 @@ struct Geometry8 {
     static constexpr Bits Playable = ~Bits{0};
     static constexpr Bits InnerRows = 0x7E7E7E7E7E7E7E7Eull;
     static constexpr Bits RunMask(std::int32_t dy) { return dy == 0 ? Playable : InnerRows; }
+    // The discs that may step one row up (dy < 0) or down (dy > 0) without leaving their column.
+    static constexpr Bits StepMask(std::int32_t dy)
+    {
+        return dy > 0 ? ~0x8080808080808080ull : dy < 0 ? ~0x0101010101010101ull : Playable;
+    }
     static constexpr const std::int32_t *SquareOrder() { return SquareOrder8; }
 };
 
@@ -60,6 +65,7 @@ struct Geometry10 {
         return b;
     }();
     static constexpr Bits RunMask(std::int32_t) { return Playable; }
+    static constexpr Bits StepMask(std::int32_t) { return Playable; }
     static constexpr const std::int32_t *SquareOrder() { return SquareOrder10; }
 };
 
@@ -127,6 +133,19 @@ typename G::Bits MovesAlong(typename G::Bits own, typename G::Bits opp, typename
     return (Shift<G, DX, DY>(up) | Shift<G, -DX, -DY>(down)) & empty;
 }
 
+// One step of every disc of b towards column + DX, row + DY, dropping those that would leave the board.
+template <class G, std::int32_t DX, std::int32_t DY> typename G::Bits Step(typename G::Bits b)
+{
+    return Shift<G, DX, DY>(b & G::StepMask(DY)) & G::Playable;
+}
+
+// The cells next to any disc of b.
+template <class G> typename G::Bits Adjacent(typename G::Bits b)
+{
+    return Step<G, 1, 0>(b) | Step<G, -1, 0>(b) | Step<G, 0, 1>(b) | Step<G, 0, -1>(b) | Step<G, 1, 1>(b) |
+           Step<G, 1, -1>(b) | Step<G, -1, 1>(b) | Step<G, -1, -1>(b);
+}
+
 template <class G> typename G::Bits LegalMoves(typename G::Bits own, typename G::Bits opp)
 {
     const typename G::Bits empty = G::Playable & ~(own | opp);
@@ -138,6 +157,7 @@ template <class G> typename G::Bits LegalMoves(typename G::Bits own, typename G:
 // ((1,0), (0,1), (1,1), (1,-1)), directions 4..7 towards lower ones (the same negated).
 template <class G> struct TRays {
     typename G::Bits ray[8][G::ColumnBits * G::Size];
+    typename G::Bits lines[G::ColumnBits * G::Size]; // all eight rays together
 };
 extern const TRays<Geometry8> Rays8;
 extern const TRays<Geometry10> Rays10;

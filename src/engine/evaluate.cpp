@@ -70,6 +70,8 @@ constexpr TWeightTables<G> BuildWeightTables(const std::array<std::int32_t, Span
                 const std::int32_t bit = 8 * k + std::countr_zero(static_cast<unsigned>(v));
                 w.Sum[taken][k][v] =
                     static_cast<std::int16_t>(w.Sum[taken][k][v & (v - 1)] + w.Weight[taken][bit]);
+                w.Positive[taken][k][v] = static_cast<std::int16_t>(
+                    w.Positive[taken][k][v & (v - 1)] + std::max<std::int16_t>(w.Weight[taken][bit], 0));
             }
     }
     return w;

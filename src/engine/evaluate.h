@@ -42,11 +42,13 @@ struct TEvalSettings {
 };
 
 // The weights for every combination of taken corners, by bitboard: Sum[table][k][byte] is the weight of
-// the discs that byte k holds, Weight[table][bit] that of one disc. Table 0 is the static table; table c
+// the discs that byte k holds, Positive[table][k][byte] the same counting only positive weights,
+// Weight[table][bit] the weight of one disc. Table 0 is the static table; table c
 // (1..15) the dynamic one with corners c taken (bit i: the i-th corner of CornerNeighbours).
 template <class G> struct TWeightTables {
     static constexpr std::int32_t Bytes = (G::ColumnBits * G::Size + 7) / 8;
     std::int16_t Sum[16][Bytes][256];
+    std::int16_t Positive[16][Bytes][256];
     std::int16_t Weight[16][8 * Bytes];
 };
 extern const TWeightTables<Geometry8> WeightTables8;
@@ -90,6 +92,13 @@ template <class G> std::int32_t WeightSum(std::int32_t table, typename G::Bits b
                                std::make_index_sequence<TWeightTables<G>::Bytes>());
 }
 
+// The same counting only the discs of positive weight: the most that flipping some of them can add.
+template <class G> std::int32_t PositiveWeightSum(std::int32_t table, typename G::Bits b)
+{
+    return WeightSumOfBytes<G>(WeightTablesOf<G>().Positive[table], b,
+                               std::make_index_sequence<TWeightTables<G>::Bytes>());
+}
+
 // The weight difference (own minus opp) of a position and of the positions one move of own later: the
 // weights change by the square played and twice the flips, unless the move takes a corner and so changes
 // the weight table.
@@ -111,6 +120,8 @@ template <class G> class TWeightDelta
         }
         return base_ + WeightTablesOf<G>().Weight[table_][bit] + 2 * WeightSum<G>(table_, flips);
     }
+    // The weight difference after own plays bit, before any disc is flipped (bit not a corner).
+    std::int32_t Placed(std::int32_t bit) const { return base_ + WeightTablesOf<G>().Weight[table_][bit]; }
     std::int32_t Table() const { return table_; }
 
   private:

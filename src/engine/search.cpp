@@ -157,7 +157,7 @@ template <class G> class TSearcher
     std::int32_t Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
                       std::int32_t beta);
     std::int32_t Leaf(Bits own, Bits opp, bool passed);
-    std::int32_t Frontier(Bits own, Bits opp, Bits moves, std::int32_t beta);
+    std::int32_t Frontier(Bits own, Bits opp, Bits moves, std::int32_t alpha, std::int32_t beta);
     std::int32_t Interior(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t alpha,
                           std::int32_t beta);
     // The value for the side to move of playing bit with flips: a null-window probe first unless first.
@@ -357,7 +357,7 @@ std::int32_t TSearcher<G>::Node(Bits own, Bits opp, std::int32_t depth, bool pas
             return -FinalScoreBits<G>(opp, own, eval_);
         return -Node(opp, own, depth - 1, true, -beta, -alpha);
     }
-    if (depth == 1) return Frontier(own, opp, moves, beta);
+    if (depth == 1) return Frontier(own, opp, moves, alpha, beta);
     return Interior(own, opp, moves, depth, alpha, beta);
 }
 
@@ -372,11 +372,33 @@ template <class G> std::int32_t TSearcher<G>::Leaf(Bits own, Bits opp, bool pass
 // One ply above the horizon every child is a leaf: its value is the evaluation for the side to move here.
 // The weights change by the move and twice its flips, unless the move takes a corner and so changes the
 // weight table; only those children are evaluated from scratch.
-template <class G> std::int32_t TSearcher<G>::Frontier(Bits own, Bits opp, Bits moves, std::int32_t beta)
+//
+// Most children of a node that fails low are far below alpha, and a bound shows it before their flips are
+// found: a move can flip no more than the opponent's discs on its eight lines (never a corner), so it
+// gains at most twice their positive weights, and the mover can have no more moves afterwards than there
+// are empty cells next to the opponent's discs now. A child bounded at or below alpha is left out; the
+// node's value is then still exact whenever it lies above alpha, and a bound on the right side otherwise.
+// (At level 0 the evaluation is turned round and the bound would be the wrong way: no pruning there.)
+template <class G>
+std::int32_t TSearcher<G>::Frontier(Bits own, Bits opp, Bits moves, std::int32_t alpha, std::int32_t beta)
 {
     const TWeightDelta<G> delta(own, opp);
+    const bool bounded = !eval_.baby;
+    const std::int32_t mobilityBound =
+        bounded && eval_.advanced ? PopCount(Adjacent<G>(opp) & ~(own | opp)) : 0;
     std::int32_t best = -Infinity;
     ForEachMoveByWeight<G>(moves, delta.Table(), eval_.baby, [&](std::int32_t bit) {
+        if (bounded && !(BitMask<G>(bit) & CornerMask<G>())) {
+            const Bits flippable = opp & RaysOf<G>().lines[bit] & ~CornerMask<G>();
+            if (opp & ~flippable) { // else every disc might go, and a wipe-out scores far above any bound
+                const std::int32_t bound =
+                    delta.Placed(bit) + 2 * PositiveWeightSum<G>(delta.Table(), flippable) + mobilityBound;
+                if (bound <= alpha) {
+                    best = std::max(best, bound);
+                    return false;
+                }
+            }
+        }
         const Bits flips = Flips<G>(bit, own, opp);
         const Bits me = own | flips | BitMask<G>(bit);
         const Bits him = opp & ~flips;
@@ -443,7 +465,7 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
         if (depth >= ReplyOrderDepth) {
             const Bits childOwn = opp & ~entry.flips, childOpp = own | entry.flips | BitMask<G>(entry.bit);
             const Bits replies = LegalMoves<G>(childOwn, childOpp);
-            if (replies) entry.score = -Frontier(childOwn, childOpp, replies, Infinity);
+            if (replies) entry.score = -Frontier(childOwn, childOpp, replies, -Infinity, Infinity);
         }
     }
     // Moves another thread is searching wait until the others are done.
