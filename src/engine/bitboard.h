@@ -179,7 +179,7 @@ inline int HighestBit(Bits128 b)
 
 // The discs of a ray towards higher bits that a move encloses: the run of opp up to the nearest cell that is
 // not opp, when that cell holds own. No branch: most rays enclose nothing.
-template <class B> B FlipsUp(B ray, B own, B opp)
+template <class B> [[gnu::always_inline]] inline B FlipsUp(B ray, B own, B opp)
 {
     const B stop = ray & ~opp;
     const B nearest = stop & (~stop + 1);
@@ -187,7 +187,7 @@ template <class B> B FlipsUp(B ray, B own, B opp)
 }
 
 // The same towards lower bits, where the nearest cell is the highest bit.
-template <class B> B FlipsDown(B ray, B own, B opp)
+template <class B> [[gnu::always_inline]] inline B FlipsDown(B ray, B own, B opp)
 {
     const B stop = ray & ~opp;
     if (!stop) return 0;

@@ -403,8 +403,20 @@ std::int32_t TSearcher<G>::Frontier(Bits own, Bits opp, Bits moves, std::int32_t
         const Bits me = own | flips | BitMask<G>(bit);
         const Bits him = opp & ~flips;
         ++nodes_;
-        const std::int32_t v = him ? FinishEvaluation<G>(delta.After(own, opp, bit, flips), me, him, eval_)
-                                   : EvaluateBits<G>(me, him, eval_);
+        std::int32_t v;
+        if (!him) {
+            v = EvaluateBits<G>(me, him, eval_);
+        } else if (!bounded || !eval_.advanced) {
+            v = FinishEvaluation<G>(delta.After(own, opp, bit, flips), me, him, eval_);
+        } else {
+            // The weights alone often settle it; the moves are counted only when they matter.
+            const std::int32_t weights = delta.After(own, opp, bit, flips);
+            if (weights + mobilityBound <= alpha) {
+                best = std::max(best, weights + mobilityBound);
+                return false;
+            }
+            v = weights >= beta ? weights : weights + PopCount(LegalMoves<G>(me, him));
+        }
         best = std::max(best, v);
         return best >= beta;
     });
