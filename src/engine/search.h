@@ -34,6 +34,6 @@ void SetSearchStopFlag(const std::atomic<bool> *flag);
 // hardware thread. The answer never depends on it, only the time.
 void SetSearchThreads(std::int32_t threads);
 
-// Nodes visited by the last search that ended (every position the plain search would have entered
-// counts once), for the benchmark.
+// Positions the last search that ended expanded or evaluated, all threads together (leaves shown to be
+// out of the window by a bound alone do not count), for the benchmark.
 std::uint64_t LastSearchNodes();

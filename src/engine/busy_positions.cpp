@@ -1,0 +1,3 @@
+#include "engine/busy_positions.h"
+
+TBusyPositions BusyPositions;
