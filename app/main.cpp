@@ -3,6 +3,7 @@
 #include "engine/engine_unit.h"
 #include "game/ui/MenuImages.h"
 #include "game/ui/ReversiForm.h"
+#include "game/ui/SideDlg.h"
 
 #include <QApplication>
 #include <memory>
@@ -27,11 +28,11 @@ int main(int argc, char **argv)
     // The splash window shows here while the program starts (it arrives with the intro pictures).
 
     // The main window (its creation handler runs now), then the dialogs that live for the whole run: the
-    // settings dialog (for now WriteSideDlgSettings below stands in for it), and the call, chat and call
-    // request dialogs, which arrive with network play.
+    // settings dialog, and the call, chat and call request dialogs, which arrive with network play.
     TReversiForm::TOptions options;
     options.Arguments = QApplication::arguments().mid(1);
     auto form = std::make_unique<TReversiForm>(options);
+    CreateSideDlg();
 
     // The splash window is hidden and released here.
 
@@ -43,6 +44,6 @@ int main(int argc, char **argv)
     }
     // The main window goes first, then the dialogs: the settings dialog writes the game options.
     form.reset();
-    WriteSideDlgSettings();
+    FreeSideDlg();
     return result;
 }

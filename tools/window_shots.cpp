@@ -97,6 +97,7 @@ int main(int argc, char **argv)
         Registry reg;
         reg.WriteString(QStringLiteral("options"), QStringLiteral("tfigs"), figures);
         reg.WriteString(QStringLiteral("options"), QStringLiteral("brdim"), size);
+        reg.WriteString(QStringLiteral("options"), QStringLiteral("showtips"), QStringLiteral("no"));
     }
 
     TReversiForm::TOptions options;

@@ -9,6 +9,7 @@
 #include "game/ui/FinalForm.h"
 #include "game/ui/MovesListBox.h"
 #include "game/ui/ReversiForm.h"
+#include "game/ui/SideDlg.h"
 #include "game/ui/StatForm.h"
 #include "game/ui/StatusBar.h"
 #include "platform/registry.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <map>
@@ -53,12 +55,15 @@ class TModalAnswerer : public QObject
         timer.start();
     }
     QStringList seen;
+    // A test's own handling of a modal window, tried first; true when it has answered the window.
+    std::function<bool(QWidget *)> custom;
 
   private:
     void Answer()
     {
         QWidget *w = QApplication::activeModalWidget();
         if (!w || !w->isVisible()) return;
+        if (custom && custom(w)) return;
         if (auto *fin = qobject_cast<TFinalDlg *>(w)) {
             seen << QStringLiteral("final: ") + fin->FinalMessage->text();
             fin->accept();
@@ -91,6 +96,7 @@ class WindowTest : public ::testing::Test
     void TearDown() override
     {
         form.reset();
+        FreeSideDlg();
         QFile::remove(Registry().Location());
     }
 
@@ -108,8 +114,8 @@ class WindowTest : public ::testing::Test
         return Registry().ReadString(section, name, QStringLiteral("<missing>"));
     }
 
-    // Creates the window (its creation handler runs) and shows it unless told otherwise; showing
-    // activates it.
+    // Creates the window (its creation handler runs), then the settings dialog, and shows the window
+    // unless told otherwise; showing activates it. The tip of the day stays away unless values ask for it.
     void Start(const Stored &values = {}, const QStringList &arguments = {}, int screenLines = 0,
                bool show = true)
     {
@@ -119,6 +125,8 @@ class WindowTest : public ::testing::Test
         options.ScreenLines = screenLines;
         options.ProgramFolder = ProgramFolderForTests();
         form = std::make_unique<TReversiForm>(options);
+        if (!values.count(QStringLiteral("options/showtips"))) ShowTips = false;
+        CreateSideDlg();
         if (form->TerminateRequested() || !show) return;
         form->show();
         QApplication::processEvents();

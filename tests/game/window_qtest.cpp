@@ -336,7 +336,7 @@ TEST_F(WindowTest, EmptyStoreStartsTheDefaultGameAndExitWritesTheStore)
     // The game options are the settings dialog's to write, at the very end.
     EXPECT_EQ(StoredText("options", "level"), "<missing>");
     form.reset();
-    WriteSideDlgSettings();
+    FreeSideDlg();
     EXPECT_EQ(StoredText("options", "level"), "0");
 }
 
@@ -359,7 +359,7 @@ TEST_F(WindowTest, StoredSettingsComeBackAfterARun)
     EXPECT_EQ(Panel(0), "Green is moving"); // Velto Amber names; the computer has opened
     form->close();
     form.reset();
-    WriteSideDlgSettings();
+    FreeSideDlg();
     for (const auto &[key, value] : values) {
         const qsizetype slash = key.indexOf(QLatin1Char('/'));
         EXPECT_EQ(StoredText(key.left(slash), key.mid(slash + 1)), value) << key.toStdString();
@@ -376,7 +376,7 @@ TEST_F(WindowTest, LowResolutionShowsTheMessageAndWritesNothing)
                                 "Change You display resolution and try againg.");
     form->close();
     form.reset();
-    WriteSideDlgSettings();
+    FreeSideDlg();
     EXPECT_FALSE(QFile::exists(Registry().Location()));
     LowResExit = false;
 
@@ -402,12 +402,12 @@ TEST_F(WindowTest, CommandsOfLaterIssuesChangeNothing)
 {
     Start();
     const tBoard start = Boards[0];
-    for (QAction *item : {form->NewGameItem, form->HintItem, form->Animation1, form->Sound1, form->Music1,
-                          form->NetMenuListing, form->ShowMoves1, form->SelFig1, form->AboutItem})
+    for (QAction *item : {form->NewGameItem, form->HintItem, form->NetMenuListing, form->ShowMoves1,
+                          form->AboutItem})
         item->trigger();
     EXPECT_EQ(Boards[0], start);
-    EXPECT_TRUE(form->Animation1->isChecked() && form->Sound1->isChecked() && form->ShowMoves1->isChecked());
-    EXPECT_FALSE(form->Music1->isChecked() || form->NetMenuListing->isChecked());
+    EXPECT_TRUE(form->ShowMoves1->isChecked());
+    EXPECT_FALSE(form->NetMenuListing->isChecked());
     EXPECT_TRUE(answerer.seen.isEmpty());
 }
 

@@ -53,13 +53,6 @@ TCommandLine ReadCommandLine(const QStringList &arguments)
     return cl;
 }
 
-void WriteSideDlgSettings()
-{
-    if (LowResExit) return;
-    Registry reg;
-    WriteDialogSettings(reg, DialogSettingsFromGameState());
-}
-
 TReversiForm::TReversiForm(const TOptions &options, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -198,7 +191,9 @@ void TReversiForm::FormCreate()
     chartcode = charttype = 0;
     // The listening socket opens here unless ShutDownServerListing (with network play).
     NetMenuListing->setChecked(listening);
-    // The music timer starts here (with the music player).
+    connect(TipShowTimer, &QTimer::timeout, this, &TReversiForm::TipShowTimerTimer);
+    connect(MusicPingTimer, &QTimer::timeout, this, &TReversiForm::MusicPingTimerTimer);
+    MusicPingTimer->start();
     AnimationTimer->SetEnabled(true);
     // A match named on the command line is opened at the first activation; otherwise the first turn runs
     // now, so a computer that moves first has played before the window shows.
@@ -264,8 +259,8 @@ void TReversiForm::closeEvent(QCloseEvent *event)
 void TReversiForm::FormClose()
 {
     closing = true;
-    // The music timer stops here (with the music player). No move is accepted any more; the window is
-    // freed once the message loop has ended.
+    MusicPingTimer->stop();
+    // No move is accepted any more; the window is freed once the message loop has ended.
     GameOver = true;
     if (LowResExit) return;
     // The search is asked to stop without waiting; the window is destroyed only after it has ended.
@@ -322,7 +317,7 @@ void TReversiForm::changeEvent(QEvent *event)
 
 void TReversiForm::AppOnMin()
 {
-    // The music stops here (with the music player).
+    MusicStop();
     // With the tray option the task bar button goes and the tray icon comes; where the desktop has no
     // tray the window stays on the task bar, or the game could not be brought back.
     if (UseTray && QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -333,7 +328,7 @@ void TReversiForm::AppOnMin()
 
 void TReversiForm::AppOnRest()
 {
-    // The music plays again here when MusicOn (with the music player).
+    if (MusicOn) MusicPlay();
 }
 
 void TReversiForm::TrayIconClick()

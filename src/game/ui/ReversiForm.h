@@ -28,6 +28,7 @@ class QToolButton;
 class TAsyncTimer;
 class TBoardArea;
 class TBoardView;
+class TFolderSearch;
 class TMovesListBox;
 class TStatusBar;
 
@@ -118,6 +119,42 @@ class TReversiForm : public QMainWindow
     void PaintBoardArea(QPainter &painter, const QRect &rect);
 
     void Statistics1Click();
+
+    // The settings dialog, the View menu, the music player and the tips (ReversiForm_view.cpp,
+    // presentation/ui/ReversiForm_music.cpp, DayTipForm.cpp).
+    void OptionsItemClick();
+    // Takes the settings dialog's controls over: asks before a level or engine change makes a counted game
+    // practice, restarts the game when the opponent, the colour or the board size changed, and reloads the
+    // pictures whose style or size changed.
+    void ApplySettings();
+    // Takes the dialog's four style lists over, reloading only the pictures that changed; the game goes on.
+    void ApplyViewStyle();
+    // After a change of FigureSet, HelpSet or BorderSet (from the old values given) or of BoardSize: behind
+    // the "Loading..." animation, reloads the pictures that changed (the disc and help sheets for a new
+    // size), sizes the squares, the window and the back buffer for the board and keeps the window's
+    // centre. A picture that cannot be loaded is named in a message and its style goes back to the old one.
+    void RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, std::int32_t oldBorder, bool sizeChanged);
+    void SelFig1Click();
+    void SelFig2Click();
+    void SelCur1Click();
+    void SelCur2Click();
+    void SelHlp1Click();
+    void SelHlp2Click();
+    void SelBrdr1Click();
+    void SelBrdr2Click();
+    void Animation1Click();
+    void Sound1Click();
+    void Music1Click();
+    void MusicPlay();
+    void MusicStop();
+    void MusicPingTimerTimer();
+    void Musicsource1Click();
+    void Soundvolume1Click();
+    void TipShowTimerTimer();
+    void DayTipMenuItemClick();
+    HSTREAM MusicStream = 0;  // 0: no music file open
+    bool MusicPaused = true;  // the music is held: switched off or minimised
+    std::shared_ptr<TFolderSearch> MusicSearchRecord; // the open search of the music folder
 
     // The board view: back buffer, window surface and animation state. It exists for the window's whole
     // life and is declared before the fields below, which are its own under the window's names.
@@ -216,7 +253,6 @@ class TReversiForm : public QMainWindow
     // Commands of later issues: present in the menus, doing nothing yet.
     void NewGameItemClick() {}
     void HintItemClick() {}
-    void OptionsItemClick() {}
     void NetMenuConnectClick();
     void NetMenuDisconnectClick() {}
     void NetMenuSendMessageClick() {}
@@ -225,13 +261,9 @@ class TReversiForm : public QMainWindow
     void ListMenuRedoMoveClick() {}
     void ListMenuSaveClick() {}
     void ListMenuLoadClick();
-    void DayTipMenuItemClick() {}
     void AboutItemClick() {}
-    void SelStyleClick() {}
     // The switches of later issues: until they act, their check marks keep showing the live state.
     void KeepCheckMarks();
-    void Soundvolume1Click() {}
-    void Musicsource1Click() {}
     void SpeedButtonClick() {}
 
     TOptions options;
@@ -249,11 +281,6 @@ class TReversiForm : public QMainWindow
     };
     std::unique_ptr<TSearchedPosition> searched;
 };
-
-// The settings dialog carries the fifteen game options between runs and writes them when it is destroyed
-// at the end of the program. Until the dialog is built this writes them at the end, from the options as
-// the game left them; nothing after the low-resolution exit.
-void WriteSideDlgSettings();
 
 // The main window of the running program.
 extern TReversiForm *ReversiForm;

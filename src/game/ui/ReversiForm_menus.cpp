@@ -141,11 +141,17 @@ void TReversiForm::createMenus()
     on(HintItem, &TReversiForm::HintItemClick);
     on(OptionsItem, &TReversiForm::OptionsItemClick);
     on(ExitItem, &TReversiForm::ExitItemClick);
-    for (QAction *item : {SelFig1, SelFig2, SelCur1, SelCur2, SelHlp1, SelHlp2, SelBrdr1, SelBrdr2})
-        on(item, &TReversiForm::SelStyleClick);
-    on(Animation1, &TReversiForm::KeepCheckMarks);
-    on(Sound1, &TReversiForm::KeepCheckMarks);
-    on(Music1, &TReversiForm::KeepCheckMarks);
+    on(SelFig1, &TReversiForm::SelFig1Click);
+    on(SelFig2, &TReversiForm::SelFig2Click);
+    on(SelCur1, &TReversiForm::SelCur1Click);
+    on(SelCur2, &TReversiForm::SelCur2Click);
+    on(SelHlp1, &TReversiForm::SelHlp1Click);
+    on(SelHlp2, &TReversiForm::SelHlp2Click);
+    on(SelBrdr1, &TReversiForm::SelBrdr1Click);
+    on(SelBrdr2, &TReversiForm::SelBrdr2Click);
+    on(Animation1, &TReversiForm::Animation1Click);
+    on(Sound1, &TReversiForm::Sound1Click);
+    on(Music1, &TReversiForm::Music1Click);
     on(Soundvolume1, &TReversiForm::Soundvolume1Click);
     on(Musicsource1, &TReversiForm::Musicsource1Click);
     on(NetMenuConnect, &TReversiForm::NetMenuConnectClick);

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 void TReversiForm::FlushSurface()
 {
@@ -27,8 +28,9 @@ void TReversiForm::RepaintBoard()
 
 void TReversiForm::FormPaint()
 {
-    // The tip of the day is timed from the first paint (it arrives with the tips).
+    // The tip of the day is timed from the first paint.
     ToolTipWasShown = true;
+    TipShowTimer->start();
 }
 
 void TReversiForm::PaintBoardArea(QPainter &painter, const QRect &rect)

@@ -1,0 +1,42 @@
+// The tip of the day: one of the five tips at a time, a button that steps to the next one, and a check box
+// that says whether the window opens by itself at start-up. Each opening shows the tip after the one shown
+// last; closing the window stores both choices at once.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// The index of the tip shown last in this run (0 at start).
+extern int TipIndex;
+
+class TDayTipForm : public QDialog
+{
+    Q_OBJECT
+
+  public:
+    explicit TDayTipForm(QWidget *parent = nullptr);
+    // Closing runs FormDestroy.
+    ~TDayTipForm() override;
+
+    // Steps to the next tip, after the last one back to the first.
+    void NextTipBitBtnClick();
+
+    QLabel *Shape1;
+    QLabel *ShowDayTipLabel;
+    QPlainTextEdit *TipsMemo;
+    QCheckBox *ShowCheckBox;
+    QPushButton *NextTipBitBtn;
+    QPushButton *OkBitBtn;
+
+  private:
+    void FormCreate();
+    // Takes the check box and the tip shown last over into ShowTips and CurrentTip and stores both.
+    void FormDestroy();
+};
+
+// Creates the tip window, shows it modally centred on owner, and frees it.
+void ShowDayTip(QWidget *owner);

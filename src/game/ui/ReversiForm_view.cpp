@@ -1,0 +1,313 @@
+// The settings dialog's commands and the View menu: applying the dialog (the practice question, the
+// restart, the board size), the picture style switches with the reload of the skins behind the "Loading..."
+// animation, and the animation, sound and music switches.
+#include "engine/engine_unit.h"
+#include "engine/move_history.h"
+#include "game/ui/ReversiForm.h"
+#include "game/ui/SideDlg.h"
+#include "game/ui/StatusBar.h"
+#include "presentation/board_view.h"
+#include "presentation/cursor_effects.h"
+#include "presentation/skins.h"
+#include "presentation/ui/busy_animation.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QWindow>
+
+namespace
+{
+// The human has not moved yet in this game: with the computer as colour 2 its own first move does not
+// count.
+bool HumanHasNotMoved()
+{
+    const std::int32_t count = History ? History->Count : 0;
+    if (PlayerSide == Black) return count < 1;
+    if (PlayerSide == White) return count < 2;
+    return false;
+}
+
+// A level or engine change in a counted game against the computer after the human's first move makes it a
+// practice game, once the player agrees. True when the change may go ahead.
+bool AgreeToPractice(QWidget *parent)
+{
+    if (GameOver || NetGame || !VsComputer || HumanHasNotMoved() || Practice) return true;
+    const int answer =
+        QMessageBox::question(parent, QStringLiteral("Confirm"),
+                              QStringLiteral("Looks like you would like to change Computer`s Level.\n"
+                                             "The game becomes practice (no statistics recording)!\n"
+                                             "Do you really want do this?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes) return false;
+    Practice = true;
+    return true;
+}
+
+// The chosen item of a style list; a list without a chosen item keeps the style.
+std::int32_t ChosenStyle(const QComboBox *combo, std::int32_t current)
+{
+    const int item = combo->currentIndex();
+    return item == 0 || item == 1 ? item : current;
+}
+
+// Loads one kind of picture in the chosen style; when that fails, the old style comes back (and is loaded
+// again, as the board size may have changed) and the reasons are added to failures.
+template <class Load>
+void LoadStyle(Load load, std::int32_t &style, std::int32_t old, QComboBox *combo, QStringList &failures)
+{
+    try {
+        load(style);
+        return;
+    } catch (const EPictureError &e) {
+        failures << QString::fromLocal8Bit(e.what());
+    }
+    if (style == old) return; // nothing to go back to: the board shows without this picture
+    style = old;
+    if (combo) combo->setCurrentIndex(old);
+    try {
+        load(old);
+    } catch (const EPictureError &e) {
+        failures << QString::fromLocal8Bit(e.what());
+    }
+}
+
+// A View menu style command: the dialog's list takes the item, then the window takes the lists over.
+void SelectStyle(TReversiForm &form, QComboBox *TSideDlg::*combo, int item)
+{
+    CreateSideDlg();
+    (SideDlg->*combo)->setCurrentIndex(item);
+    form.ApplyViewStyle();
+}
+} // namespace
+
+void TReversiForm::OptionsItemClick()
+{
+    CreateSideDlg();
+    // Centred over the main window, each half rounded toward zero.
+    const QRect main = frameGeometry();
+    SideDlg->move(main.left() + (main.width() - SideDlg->width()) / 2,
+                  main.top() + (main.height() - SideDlg->height()) / 2);
+    SideDlg->winId();
+    if (QWindow *w = SideDlg->windowHandle()) w->setTransientParent(windowHandle());
+    if (SideDlg->exec() == QDialog::Accepted) {
+        ApplySettings();
+    } else {
+        SideDlg->AssignCombos(true);
+        SideDlg->AssingItems();
+    }
+}
+
+void TReversiForm::ApplySettings()
+{
+    TSideDlg &dlg = *SideDlg;
+    update();
+
+    // The level, with the practice question.
+    const std::int32_t oldLevel = BabyLevel ? 0 : Level;
+    Level = std::max(dlg.ComboBox5->currentIndex(), 0);
+    if (Level != oldLevel && !AgreeToPractice(this)) {
+        Level = oldLevel;
+        dlg.ComboBox5->setCurrentIndex(oldLevel);
+    }
+    BabyLevel = false;
+    if (Level < 1) {
+        Level = 1;
+        BabyLevel = true;
+    }
+
+    // The engine, with the same question (not asked again once the game is practice).
+    const bool oldEngine = AdvancedEngine;
+    AdvancedEngine = dlg.ComboBox2->currentIndex() == 1;
+    if (AdvancedEngine != oldEngine && !AgreeToPractice(this)) {
+        AdvancedEngine = oldEngine;
+        dlg.ComboBox2->setCurrentIndex(oldEngine ? 1 : 0);
+    }
+
+    MusicOn = dlg.CheckBox6->isChecked();
+    Music1->setChecked(MusicOn);
+    if (MusicOn)
+        MusicPlay();
+    else
+        MusicStop();
+    SoundOn = dlg.CheckBox1->isChecked();
+    AnimationOn = dlg.CheckBox2->isChecked();
+    Animation1->setChecked(AnimationOn);
+    Sound1->setChecked(SoundOn);
+    UseTray = dlg.CheckBox3->isChecked();
+    ShowPrevMove = dlg.CheckBox4->isChecked();
+    ShowAvailMoves = dlg.CheckBox5->isChecked();
+
+    // Opponent and colour: a change restarts the game (not in a network game, which agreed on them).
+    bool restart = false;
+    if (!NetGame) {
+        const std::int32_t oldSide = PlayerSide;
+        const bool oldVsComputer = VsComputer;
+        PlayerSide = dlg.RadioButton3->isChecked() ? Black : White;
+        VsComputer = dlg.RadioButton1->isChecked();
+        restart = PlayerSide != oldSide || VsComputer != oldVsComputer;
+    }
+
+    const std::int32_t oldBorder = BorderSet, oldFigures = FigureSet, oldHelp = HelpSet;
+    BorderSet = ChosenStyle(dlg.ComboBox6, BorderSet);
+    FigureSet = ChosenStyle(dlg.ComboBox1, FigureSet);
+    CursorSet = ChosenStyle(dlg.ComboBox4, CursorSet);
+    SetCursorStyle(CursorSet);
+    HelpSet = ChosenStyle(dlg.ComboBox3, HelpSet);
+
+    // The board size: a change restarts the game on the new squares.
+    bool sizeChanged = false;
+    const std::int32_t oldSize = BoardSize;
+    BoardSize = dlg.RadioButton7->isChecked() ? 8 : 10;
+    if (BoardSize != oldSize) {
+        SqSize = SquareSizeFor(BoardSize);
+        SqHalf = BoardSize == 8 ? 30 : 25;
+        sizeChanged = true;
+        restart = true;
+    }
+
+    if (restart) {
+        EraseHelpMarks();
+        ResetAnimFlags();
+        NewGame();
+        HelpMoveNoMoves1st = true;
+        UndoRedoF = false;
+        SpeedButtonFromThis->setEnabled(false);
+        SpeedButtonFromEnd->setEnabled(false);
+        DisableUndoButtons();
+        const QString white = QString::fromStdString(GetWhiteName());
+        const QString black = QString::fromStdString(GetBlackName());
+        ReversiStatusBar->SetPanelText(0, white + QStringLiteral(" is moving"));
+        ReversiStatusBar->SetPanelText(1, white + QStringLiteral(" 2 : ") + black + QStringLiteral(" 2"));
+        ReversiStatusBar->SetPanelText(2, QStringLiteral("Move 0/0"));
+        NewPosX = 0;
+        NewPosY = 0;
+    }
+
+    View->SetStyleFrames(FigureSet, HelpSet);
+    if (FigureSet != oldFigures || HelpSet != oldHelp || BorderSet != oldBorder || sizeChanged)
+        RelayoutSkins(oldFigures, oldHelp, oldBorder, sizeChanged);
+
+    DrawBoard();
+    RepaintBoard();
+    if (!UndoRedoF) NextTurn(true);
+    ShowScoreAndTurn();
+}
+
+void TReversiForm::RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, std::int32_t oldBorder,
+                                 bool sizeChanged)
+{
+    const bool figures = FigureSet != oldFigures || sizeChanged;
+    const bool help = HelpSet != oldHelp || sizeChanged;
+    const bool border = BorderSet != oldBorder;
+    SqSize = SquareSizeFor(BoardSize);
+    SqHalf = BoardSize == 8 ? 30 : 25;
+    const QRect before = frameGeometry();
+    RememberGeometry(before.top(), before.left(), before.width(), before.height());
+    const std::filesystem::path data = DataFolder().toStdString();
+    const bool small = BoardSize == 10;
+    QStringList failures;
+    RunBehindBusyAnimation<TUnPackThread>(
+        centralWidget(), BusyPanelOrigin(ClientWidth(), ClientHeight(), TStatusBar::BarHeight), [&] {
+            if (border)
+                LoadStyle([&](std::int32_t style) { LoadLineImages(data, style); }, BorderSet, oldBorder,
+                          SideDlg ? SideDlg->ComboBox6 : nullptr, failures);
+            if (figures)
+                LoadStyle([&](std::int32_t style) { LoadFigureImages(data, style, small); }, FigureSet,
+                          oldFigures, SideDlg ? SideDlg->ComboBox1 : nullptr, failures);
+            if (help)
+                LoadStyle([&](std::int32_t style) { LoadHelpImage(data, style, small); }, HelpSet, oldHelp,
+                          SideDlg ? SideDlg->ComboBox3 : nullptr, failures);
+            SizeClientArea();
+            CreateBackBuffer(BoardSize * SqSize + 40, BoardSize * SqSize + 40);
+        });
+    View->SetStyleFrames(FigureSet, HelpSet);
+    const QRect after = frameGeometry();
+    RecentreAfterResize(after.width(), after.height());
+    if (!failures.isEmpty())
+        QMessageBox::critical(this, QString::fromStdString(GameTitle),
+                              QStringLiteral("ERROR: The board pictures could not be loaded.\n") +
+                                  failures.join(QLatin1Char('\n')));
+}
+
+void TReversiForm::ApplyViewStyle()
+{
+    TSideDlg &dlg = *SideDlg;
+    update();
+    const std::int32_t oldFigures = FigureSet, oldHelp = HelpSet, oldBorder = BorderSet;
+    FigureSet = ChosenStyle(dlg.ComboBox1, FigureSet);
+    CursorSet = ChosenStyle(dlg.ComboBox4, CursorSet);
+    HelpSet = ChosenStyle(dlg.ComboBox3, HelpSet);
+    BorderSet = ChosenStyle(dlg.ComboBox6, BorderSet);
+    SetCursorStyle(CursorSet);
+    View->SetStyleFrames(FigureSet, HelpSet);
+    if (FigureSet != oldFigures || HelpSet != oldHelp || BorderSet != oldBorder)
+        RelayoutSkins(oldFigures, oldHelp, oldBorder, false);
+    DrawBoard();
+    RepaintBoard();
+    ShowScoreAndTurn();
+}
+
+void TReversiForm::SelFig1Click()
+{
+    SelectStyle(*this, &TSideDlg::ComboBox1, 0);
+}
+void TReversiForm::SelFig2Click()
+{
+    SelectStyle(*this, &TSideDlg::ComboBox1, 1);
+}
+void TReversiForm::SelCur1Click()
+{
+    SelectStyle(*this, &TSideDlg::ComboBox4, 0);
+}
+void TReversiForm::SelCur2Click()
+{
+    SelectStyle(*this, &TSideDlg::ComboBox4, 1);
+}
+void TReversiForm::SelHlp1Click()
+{
+    SelectStyle(*this, &TSideDlg::ComboBox3, 0);
+}
+void TReversiForm::SelHlp2Click()
+{
+    SelectStyle(*this, &TSideDlg::ComboBox3, 1);
+}
+void TReversiForm::SelBrdr1Click()
+{
+    SelectStyle(*this, &TSideDlg::ComboBox6, 0);
+}
+void TReversiForm::SelBrdr2Click()
+{
+    SelectStyle(*this, &TSideDlg::ComboBox6, 1);
+}
+
+void TReversiForm::Animation1Click()
+{
+    CreateSideDlg();
+    AnimationOn = !AnimationOn;
+    Animation1->setChecked(AnimationOn);
+    SideDlg->CheckBox2->setChecked(AnimationOn);
+}
+
+void TReversiForm::Sound1Click()
+{
+    CreateSideDlg();
+    SoundOn = !SoundOn;
+    Sound1->setChecked(SoundOn);
+    SideDlg->CheckBox1->setChecked(SoundOn);
+}
+
+void TReversiForm::Music1Click()
+{
+    CreateSideDlg();
+    MusicOn = !MusicOn;
+    Music1->setChecked(MusicOn);
+    SideDlg->CheckBox6->setChecked(MusicOn);
+    if (MusicOn)
+        MusicPlay();
+    else
+        MusicStop();
+}

@@ -1,0 +1,108 @@
+// The music player: every ".OGG" file of the music folder, one after the other in an endless loop, watched
+// by a 250 ms timer; the music switch, the hold while the window is minimised, the music folder chooser
+// and the volume dialog.
+#include "game/ui/ReversiForm.h"
+#include "presentation/ui/MusicFolder.h"
+#include "presentation/ui/VolumeDlg.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSlider>
+#include <QTimer>
+
+namespace
+{
+float MusicLevel(std::int32_t volume)
+{
+    return static_cast<float>(volume) / 256.0f;
+}
+} // namespace
+
+void TReversiForm::MusicStop()
+{
+    if (MusicStream != 0) BASS_ChannelStop(MusicStream);
+    MusicPaused = true;
+}
+
+void TReversiForm::MusicPlay()
+{
+    if (MusicStream != 0) {
+        BASS_ChannelSetAttribute(MusicStream, BASS_ATTRIB_VOL, MusicLevel(Settings.MusicVolume));
+        BASS_ChannelPlay(MusicStream, false);
+    }
+    MusicPaused = false;
+}
+
+void TReversiForm::MusicPingTimerTimer()
+{
+    if (!Sound.SOUND_Inited) return;
+    MusicPingTimer->stop();
+    if (MusicStream != 0) {
+        if (BASS_ChannelIsActive(MusicStream) != BASS_ACTIVE_STOPPED || MusicPaused) {
+            MusicPingTimer->start();
+            return;
+        }
+        // The file has ended.
+        BASS_StreamFree(MusicStream);
+        MusicStream = 0;
+    }
+    if (!MusicSearchRecord) MusicSearchRecord = std::make_shared<TFolderSearch>();
+    TFolderSearch &search = *MusicSearchRecord;
+    if (FindFirstOk && !search.FindNext()) {
+        FindFirstOk = false;
+        search.FindClose();
+    }
+    // After the last entry the folder starts again from its first one.
+    if (!FindFirstOk && search.FindFirst(Settings.MusicFolder)) FindFirstOk = true;
+    if (FindFirstOk && IsMusicFile(search.Current())) {
+        const HSTREAM stream = BASS_StreamCreateFile(search.Current().filePath().toStdString());
+        if (stream != 0) {
+            MusicStream = stream;
+            // Without the music switch the file is held, ready to play when music is switched on.
+            if (MusicOn)
+                MusicPlay();
+            else
+                MusicStop();
+        }
+    }
+    MusicPingTimer->start();
+}
+
+void TReversiForm::Musicsource1Click()
+{
+    const QString old = Settings.MusicFolder;
+    const QString chosen = QFileDialog::getExistingDirectory(this, QString(), Settings.MusicFolder);
+    if (!chosen.isEmpty()) {
+        Settings.MusicFolder = chosen;
+    } else {
+        const int answer = QMessageBox::question(
+            this, QStringLiteral("Confirm"),
+            QStringLiteral("New music folder is not selected.\nSetup default music folder?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) return;
+        Settings.MusicFolder = DataFolder() + QStringLiteral("/MUSIC");
+    }
+    if (Settings.MusicFolder != old) {
+        // The music stops at once; the next tick starts on the new folder's first entry.
+        if (MusicStream != 0) BASS_StreamFree(MusicStream);
+        MusicStream = 0;
+        if (MusicSearchRecord) MusicSearchRecord->FindClose();
+        FindFirstOk = false;
+    }
+}
+
+void TReversiForm::Soundvolume1Click()
+{
+    TVolumeForm dlg(this, MusicStream);
+    dlg.TrackBarSound->setValue(Settings.SoundVolume);
+    dlg.TrackBarMusic->setValue(Settings.MusicVolume);
+    const QRect main = frameGeometry();
+    dlg.move(main.left() + (main.width() - dlg.width()) / 2, main.top() + (main.height() - dlg.height()) / 2);
+    if (dlg.exec() == QDialog::Accepted) {
+        Settings.SoundVolume = dlg.TrackBarSound->value();
+        Settings.MusicVolume = dlg.TrackBarMusic->value();
+    }
+    // After Cancel this takes back what the music bar let the player hear.
+    if (MusicStream != 0)
+        BASS_ChannelSetAttribute(MusicStream, BASS_ATTRIB_VOL, MusicLevel(Settings.MusicVolume));
+}

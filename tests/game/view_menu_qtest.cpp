@@ -1,0 +1,205 @@
+// The View menu through the real window: the style commands reload only the pictures that changed and
+// leave the game alone, the switches keep menu and settings dialog in step, and a picture that cannot be
+// loaded leaves its style as it was.
+#include "options_fixture.h"
+
+#include "presentation/board_view.h"
+#include "presentation/cursor_effects.h"
+#include "presentation/skins.h"
+#include "presentation/ui/busy_animation.h"
+
+#include <QChildEvent>
+#include <QTemporaryDir>
+
+namespace
+{
+// Loaded pictures hold 0 in every pixel's fourth byte: a marked first pixel tells a picture that stayed
+// from one that was loaded again.
+void Mark(TMemBlock *block)
+{
+    TBlockLock lock(block);
+    if (lock.Pixels()) lock.Pixels()[0] |= 0xAB000000u;
+}
+
+bool Marked(TMemBlock *block)
+{
+    TBlockLock lock(block);
+    return lock.Pixels() && lock.Pixels()[0] >> 24 == 0xABu;
+}
+
+struct TReloads {
+    bool lines, figures, help;
+    bool operator==(const TReloads &) const = default;
+};
+
+void MarkSkins()
+{
+    for (TMemBlock *b : {LinehImage.get(), LinevImage.get(), FigureImage.get(), HelpImage.get()})
+        Mark(b);
+}
+
+// Counts the widgets added to the window's client area: the "Loading..." panel is one.
+class TPanelCounter : public QObject
+{
+  public:
+    explicit TPanelCounter(QWidget *area) { area->installEventFilter(this); }
+    int added = 0;
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            ++added;
+        return false;
+    }
+};
+
+TReloads Reloads()
+{
+    EXPECT_EQ(Marked(LinehImage.get()), Marked(LinevImage.get()));
+    return {!Marked(LinehImage.get()), !Marked(FigureImage.get()), !Marked(HelpImage.get())};
+}
+} // namespace
+
+TEST_F(OptionsTest, StyleCommandsReloadOnlyWhatChangedAndTheGameGoesOn)
+{
+    struct Case {
+        const char *name;
+        QAction *TReversiForm::*item;
+        TReloads reloads;
+        int figures, cursor, help, border; // the styles afterwards (from Classic, Flaming, Velto, Dark Place)
+    };
+    const Case cases[] = {
+        {"Dark Place to Hidden Power", &TReversiForm::SelBrdr1, {true, false, false}, 1, 1, 0, 0},
+        {"Classic to Velto Amber", &TReversiForm::SelFig1, {false, true, false}, 0, 1, 0, 1},
+        {"Flower Help", &TReversiForm::SelHlp2, {false, false, true}, 1, 1, 1, 1},
+        {"Classic Cursor", &TReversiForm::SelCur1, {false, false, false}, 1, 0, 0, 1},
+        {"the active figures again", &TReversiForm::SelFig2, {false, false, false}, 1, 1, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({{"options/brdim", "10"}});
+        PlayOpening(6);
+        const TGameState before = Game();
+        const QRect frame = form->frameGeometry();
+        MarkSkins();
+        TPanelCounter panels(form->centralWidget());
+        (form.get()->*c.item)->trigger();
+        EXPECT_EQ(Reloads(), c.reloads);
+        const TReloads none{false, false, false};
+        EXPECT_EQ(panels.added, c.reloads == none ? 0 : 1); // "Loading..." shows only for a reload
+        EXPECT_FALSE(BusyAnimationRunning);
+        EXPECT_EQ(Game(), before);
+        EXPECT_EQ(History->Count, before.count);
+        EXPECT_EQ(form->frameGeometry(), frame);
+        EXPECT_EQ(FigureSet, c.figures);
+        EXPECT_EQ(CursorSet, c.cursor);
+        EXPECT_EQ(HelpSet, c.help);
+        EXPECT_EQ(BorderSet, c.border);
+        EXPECT_EQ(FireCursor, c.cursor == 1);
+        EXPECT_EQ(SideDlg->Values().figureItem, c.figures);
+        EXPECT_EQ(SideDlg->Values().cursorItem, c.cursor);
+        EXPECT_EQ(SideDlg->Values().helpItem, c.help);
+        EXPECT_EQ(SideDlg->Values().borderItem, c.border);
+        // The pictures keep the 10 x 10 size.
+        EXPECT_EQ(FigureImageHeight, 392);
+        EXPECT_EQ(HelpImageHeight, 98);
+        EXPECT_EQ(BackBufferWidth, 530);
+        EXPECT_EQ(form->View->animfrms(), c.figures == 0 ? 14 : 24);
+        EXPECT_TRUE(boxes.isEmpty());
+        form.reset();
+        FreeSideDlg();
+        ResetStore();
+    }
+}
+
+TEST_F(OptionsTest, NewFiguresRenameTheColoursAndEndARunningFlip)
+{
+    Start();
+    ASSERT_TRUE(AnimationOn);
+    ClickSquare(2, 4); // C4: the computer answers once its flip has ended, and its own flip starts
+    ASSERT_TRUE(form->MoveAnimationEnabled);
+    form->SelFig1->trigger();
+    EXPECT_FALSE(form->MoveAnimationEnabled);
+    EXPECT_LE(form->CurrentAnimFrame, 14);
+    EXPECT_TRUE(Panel(1).startsWith("Yellow ")) << Panel(1).toStdString();
+    EXPECT_TRUE(Panel(1).contains(" : Green ")) << Panel(1).toStdString();
+    ASSERT_TRUE(WaitUntil([] { return History->Count == 2; }));
+    Settings([](TSideDlg &d) {
+        EXPECT_EQ(d.RadioButton3->text(), "&Yellow");
+        EXPECT_EQ(d.RadioButton4->text(), "&Green");
+        return false;
+    });
+}
+
+TEST_F(OptionsTest, SwitchesKeepMenuAndDialogInStep)
+{
+    Start();
+    ASSERT_TRUE(AnimationOn && SoundOn && !MusicOn);
+    form->Animation1->trigger();
+    form->Sound1->trigger();
+    form->Music1->trigger();
+    EXPECT_FALSE(AnimationOn || SoundOn);
+    EXPECT_TRUE(MusicOn);
+    EXPECT_FALSE(form->MusicPaused);
+    EXPECT_FALSE(form->Animation1->isChecked() || form->Sound1->isChecked());
+    EXPECT_TRUE(form->Music1->isChecked());
+    const DialogSettings v = SideDlg->Values();
+    EXPECT_FALSE(v.animation || v.sound);
+    EXPECT_TRUE(v.music);
+    form->Music1->trigger();
+    EXPECT_FALSE(MusicOn);
+    EXPECT_TRUE(form->MusicPaused);
+    EXPECT_FALSE(SideDlg->Values().music);
+
+    // Without animation a move is shown at once and plays the plain move sound.
+    QList<unsigned> sounds;
+    QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
+    ClickSquare(2, 4);
+    EXPECT_FALSE(form->MoveAnimationEnabled);
+    EXPECT_TRUE(sounds.contains(SND_STMOVE));
+    EXPECT_FALSE(sounds.contains(SND_MOVE2));
+}
+
+TEST_F(OptionsTest, APictureThatCannotBeLoadedKeepsItsStyle)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("DATA")));
+    const QDir data(ProgramFolderForTests() + "/DATA");
+    for (const QString &name : data.entryList({"*.jpg"}, QDir::Files)) {
+        if (name == "Figs1.jpg" || name == "Lineh1.jpg") continue;
+        ASSERT_TRUE(QFile::copy(data.filePath(name), folder.filePath("DATA/" + name)));
+    }
+    TReversiForm::TOptions options;
+    options.ProgramFolder = folder.path();
+    form = std::make_unique<TReversiForm>(options);
+    CreateSideDlg();
+    form->show();
+    ASSERT_FALSE(form->TerminateRequested());
+    PlayOpening(2);
+    const TGameState before = Game();
+
+    form->SelFig1->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("ERROR: The board pictures could not be loaded.\n"));
+    EXPECT_TRUE(boxes[0].contains("Figs1.jpg")) << boxes[0].toStdString();
+    EXPECT_EQ(FigureSet, 1);
+    EXPECT_EQ(SideDlg->ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(FigureImageWidth, 1525);
+    EXPECT_EQ(form->View->animfrms(), 24);
+    EXPECT_EQ(GetWhiteName(), "Bright");
+    EXPECT_EQ(Game(), before);
+
+    // Through the dialog, together with a change that works.
+    Settings([](TSideDlg &d) {
+        d.ComboBox6->setCurrentIndex(0);
+        d.ComboBox3->setCurrentIndex(1);
+        return true;
+    });
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[1].contains("Lineh1.jpg")) << boxes[1].toStdString();
+    EXPECT_EQ(BorderSet, 1);
+    EXPECT_EQ(HelpSet, 1);
+    EXPECT_EQ(SideDlg->Values().borderItem, 1);
+    EXPECT_TRUE(LinehImage && LinevImage);
+}
