@@ -108,7 +108,7 @@ template <class G> class TTranspositionTable
 
   private:
     static constexpr std::int32_t NoBound = 1000000;
-    static constexpr std::int32_t BucketBits = 17;
+    static constexpr std::int32_t BucketBits = 16;
     static constexpr std::size_t BucketCount = std::size_t{1} << BucketBits;
     static constexpr std::int32_t Ways = 2;
     static constexpr std::int32_t BitsWords = sizeof(Bits) / 8;

@@ -53,7 +53,7 @@ TEST_F(EngineThreadTest, SearchesOnTheThreadAndAnswersLikeThePlainSearch)
 // move, and the thread has ended by the time the call returns.
 TEST_F(EngineThreadTest, StoppedSearchAnswersNoneAndTheThreadEnds)
 {
-    LoadPosition(RandomPositions(10, 7, 1, 30, 30)[0]);
+    LoadPosition(RandomPositions(10, 8, 1, 30, 30)[0]); // a tenth of a second even on all cores
     SetPlayingLevel(9, true);
     std::int32_t pumps = 0;
     const std::int32_t answer = ComputeComputerMove([&] {
