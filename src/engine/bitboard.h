@@ -146,6 +146,14 @@ template <class G> typename G::Bits Adjacent(typename G::Bits b)
            Step<G, 1, -1>(b) | Step<G, -1, 1>(b) | Step<G, -1, -1>(b);
 }
 
+// The four centre squares, taken from the start: the search's square order never tries them.
+template <class G> constexpr typename G::Bits CentreMask()
+{
+    constexpr std::int32_t lo = G::Size / 2 - 1, hi = G::Size / 2;
+    return BitMask<G>(G::ColumnBits * lo + lo) | BitMask<G>(G::ColumnBits * lo + hi) |
+           BitMask<G>(G::ColumnBits * hi + lo) | BitMask<G>(G::ColumnBits * hi + hi);
+}
+
 template <class G> typename G::Bits LegalMoves(typename G::Bits own, typename G::Bits opp)
 {
     const typename G::Bits empty = G::Playable & ~(own | opp);

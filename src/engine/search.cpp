@@ -56,11 +56,16 @@ template <class G> class TSearcher
     // A helper's share of a root search: the same tree; only the table keeps its results.
     void Help(Bits own, Bits opp, std::int32_t depth)
     {
-        RootMoves(own, opp, LegalMoves<G>(own, opp), depth, 0, RootAlpha, RootBeta, false);
+        RootMoves(own, opp, SearchMoves(own, opp), depth, 0, RootAlpha, RootBeta, false);
     }
     std::uint64_t Nodes() const { return nodes_; }
 
   private:
+    // The moves the search tries: those on the squares of the square order. (The centre squares are taken
+    // from the start, so this only matters for positions no game reaches; the mobility term of the
+    // evaluation counts them all the same.)
+    static Bits SearchMoves(Bits own, Bits opp) { return LegalMoves<G>(own, opp) & ~CentreMask<G>(); }
+
     // Counts the node and polls the stop request once.
     bool Stopped()
     {
@@ -153,7 +158,7 @@ std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int3
     }
     if (depth == 0) return -Leaf(own, opp, passed);
     BestMoves[ply] = NoMove;
-    const Bits moves = LegalMoves<G>(own, opp);
+    const Bits moves = SearchMoves(own, opp);
     if (moves) {
         if (depth < ParallelDepth) return RootMoves(own, opp, moves, depth, ply, alpha, beta, true);
         THelperJob<G> &job = HelperJobOf<G>();
@@ -272,7 +277,7 @@ std::int32_t TSearcher<G>::Node(Bits own, Bits opp, std::int32_t depth, bool pas
     if (Stopped()) return 0;
     if (depth == 0) return Leaf(own, opp, passed);
     if (depth >= TableDepth) table_.Prefetch(own, opp); // while the moves are found
-    const Bits moves = LegalMoves<G>(own, opp);
+    const Bits moves = SearchMoves(own, opp);
     if (!moves) {
         if (passed) // both sides blocked: the side that passed last (opp) scores the finished game
             return -FinalScoreBits<G>(opp, own, eval_);
@@ -286,7 +291,7 @@ std::int32_t TSearcher<G>::Node(Bits own, Bits opp, std::int32_t depth, bool pas
 // whether the game goes on at all: when the side to move is blocked too, the game is over and scored.
 template <class G> std::int32_t TSearcher<G>::Leaf(Bits own, Bits opp, bool passed)
 {
-    if (passed && !LegalMoves<G>(own, opp)) return -FinalScoreBits<G>(opp, own, eval_);
+    if (passed && !SearchMoves(own, opp)) return -FinalScoreBits<G>(opp, own, eval_);
     return -EvaluateBits<G>(opp, own, eval_);
 }
 
@@ -397,7 +402,7 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
         // Far from the horizon the opponent's best reply is worth its price.
         if (depth >= ReplyOrderDepth) {
             const Bits childOwn = opp & ~entry.flips, childOpp = own | entry.flips | BitMask<G>(entry.bit);
-            const Bits replies = LegalMoves<G>(childOwn, childOpp);
+            const Bits replies = SearchMoves(childOwn, childOpp);
             if (replies) entry.score = -Frontier(childOwn, childOpp, replies, -Infinity, Infinity);
         }
     }

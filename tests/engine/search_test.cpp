@@ -135,6 +135,40 @@ TEST_F(SearchTest, NoMoveAndStoppedSearchAnswerNone)
     EXPECT_EQ(FastChoice(), NoMove);
 }
 
+// Boards no game reaches (scattered discs, empty centre squares, one side nearly wiped out) still get the
+// plain search's answer: the square order never tries a centre square, and wipe-outs and passes abound.
+TEST_F(SearchTest, ArbitraryBoardsGetThePlainAnswer)
+{
+    std::uint64_t state = 12345;
+    const auto next = [&state](std::uint64_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % n;
+    };
+    std::int32_t mismatches = 0;
+    std::ostringstream first;
+    for (std::int32_t size : {8, 10})
+        for (std::int32_t i = 0; i < Scaled(300); ++i) {
+            TTestPosition p;
+            p.size = size;
+            const std::uint64_t emptyShare = 2 + next(7); // of 10
+            for (std::int32_t x = 0; x < size; ++x)
+                for (std::int32_t y = 0; y < size; ++y) {
+                    const std::uint64_t r = next(10);
+                    p.board[CellOf(size, x, y)] = r < emptyShare ? CellEmpty : (r % 3 == 0 ? Black : White);
+                }
+            p.side = next(2) ? White : Black;
+            LoadPosition(p);
+            const std::int32_t level = static_cast<std::int32_t>(i % 5);
+            SetPlayingLevel(level, i % 2 == 1);
+            const std::int32_t fast = FastChoice();
+            const std::int32_t literal = LiteralChooseMove().move;
+            if (fast != literal && mismatches++ == 0)
+                first << "first: size " << size << " board " << i << " level " << level << ": fast " << fast
+                      << ", plain " << literal;
+        }
+    EXPECT_EQ(mismatches, 0) << first.str();
+}
+
 struct TAgreementCase {
     std::int32_t size;
     std::int32_t level; // 0 is level 1 with BabyLevel
