@@ -91,6 +91,9 @@ std::vector<TTestPosition> BenchPositions(std::int32_t size, std::int32_t count)
 
 bool RunPlain = true; // --fast: time the fast search only
 
+// Per level, over every size, engine and position: the speed-ups and the fast times.
+std::vector<double> AllSpeedUps[10], AllFastMs[10];
+
 void BenchLevel(const std::vector<TTestPosition> &positions, std::int32_t level, bool advanced)
 {
     std::vector<double> fastMs, literalMs, speedUps;
@@ -105,6 +108,8 @@ void BenchLevel(const std::vector<TTestPosition> &positions, std::int32_t level,
         fastMs.push_back(fast.ms);
         literalMs.push_back(literal.ms);
         speedUps.push_back(literal.ms / fast.ms);
+        AllSpeedUps[level].push_back(literal.ms / fast.ms);
+        AllFastMs[level].push_back(fast.ms);
         nodes += fast.nodes;
         totalMs += fast.ms;
         literalNodes += literal.nodes;
@@ -171,6 +176,8 @@ int DefaultMode(int argc, char **argv)
             return 2;
         }
     }
+    firstLevel = std::clamp(firstLevel, 0, 9); // 0 is level 1 with BabyLevel
+    lastLevel = std::clamp(lastLevel, firstLevel, 9);
     std::printf("size engine   level  median ms   worst ms  Mnodes/s  plain med ms   speed-up   same  "
                 "plain Mn/s  node ratio\n");
     for (std::int32_t size : sizes) {
@@ -179,6 +186,11 @@ int DefaultMode(int argc, char **argv)
             for (std::int32_t level = firstLevel; level <= lastLevel; ++level)
                 BenchLevel(positions, level, advanced);
     }
+    std::printf("\nlevel  median speed-up  worst ms   (all sizes, engines and positions)\n");
+    for (std::int32_t level = firstLevel; level <= lastLevel; ++level)
+        if (!AllFastMs[level].empty())
+            std::printf("%5d %15.1fx %9.3f\n", level, Median(AllSpeedUps[level]),
+                        *std::max_element(AllFastMs[level].begin(), AllFastMs[level].end()));
     BenchStopLatency();
     return 0;
 }
