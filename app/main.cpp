@@ -3,6 +3,7 @@
 #include "engine/engine_unit.h"
 #include "game/ui/MenuImages.h"
 #include "game/ui/ReversiForm.h"
+#include "presentation/ui/StartUpForm.h"
 #include "game/ui/SideDlg.h"
 
 #include <QApplication>
@@ -25,7 +26,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Velto Reversi"));
     QApplication::setWindowIcon(ApplicationIcon());
 
-    // The splash window shows here while the program starts (it arrives with the intro pictures).
+    // The splash window shows while the program starts.
+    auto StartUpForm = std::make_unique<TStartUpForm>();
+    StartUpForm->ShowAndRepaint();
 
     // The main window (its creation handler runs now), then the dialogs that live for the whole run: the
     // settings dialog, and the call, chat and call request dialogs, which arrive with network play.
@@ -34,7 +37,9 @@ int main(int argc, char **argv)
     auto form = std::make_unique<TReversiForm>(options);
     CreateSideDlg();
 
-    // The splash window is hidden and released here.
+    // The splash window is hidden and released.
+    StartUpForm->hide();
+    StartUpForm.reset();
 
     // The message loop, until the main window closes (at once when its creation asked to end).
     int result = 0;

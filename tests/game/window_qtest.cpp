@@ -402,8 +402,7 @@ TEST_F(WindowTest, CommandsOfLaterIssuesChangeNothing)
 {
     Start();
     const tBoard start = Boards[0];
-    for (QAction *item : {form->NewGameItem, form->HintItem, form->NetMenuListing, form->ShowMoves1,
-                          form->AboutItem})
+    for (QAction *item : {form->NewGameItem, form->HintItem, form->NetMenuListing, form->ShowMoves1})
         item->trigger();
     EXPECT_EQ(Boards[0], start);
     EXPECT_TRUE(form->ShowMoves1->isChecked());

@@ -261,7 +261,7 @@ class TReversiForm : public QMainWindow
     void ListMenuRedoMoveClick() {}
     void ListMenuSaveClick() {}
     void ListMenuLoadClick();
-    void AboutItemClick() {}
+    void AboutItemClick(); // presentation/ui/ReversiForm_about.cpp
     // The switches of later issues: until they act, their check marks keep showing the live state.
     void KeepCheckMarks();
     void SpeedButtonClick() {}
