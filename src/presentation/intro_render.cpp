@@ -23,7 +23,9 @@ constexpr float FarOff = 1.0e6f;
 
 // The depth test compares against a NaN and a bad mesh may divide by zero: all of it runs with every
 // floating-point exception masked, whatever the caller has set, and the caller's settings come back
-// afterwards. (The x86-64 ABI starts every thread with them masked; this keeps it so.)
+// afterwards. (The x86-64 ABI starts every thread with them masked; this keeps it so.) Precision and
+// rounding need no setting: the SSE unit rounds every float operation to single precision, to nearest,
+// so a frame comes out the same bit for bit on every run.
 class TMaskedFloatExceptions
 {
   public:

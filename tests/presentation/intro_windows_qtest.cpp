@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -140,4 +141,15 @@ TEST(StartUpForm, ShowsItsEnglishPictureInTheMiddleOfTheDesktop)
     const QImage picture = splash.StartUpImage_ENG->pixmap().toImage();
     EXPECT_EQ(shown.pixel(0, 0), picture.pixel(1, 1));
     EXPECT_EQ(shown.pixel(251, 124), picture.pixel(252, 125));
+}
+
+TEST(StartUpForm, StepsAsideForAMessageAtStartUp)
+{
+    TStartUpForm splash;
+    splash.ShowAndRepaint();
+    ASSERT_TRUE(splash.isVisible());
+    QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("ERROR: a message at start-up"));
+    box.show();
+    box.activateWindow();
+    EXPECT_TRUE(Until([&] { return !splash.isVisible(); }, 2000)) << "the message is not covered";
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
@@ -43,6 +44,11 @@ TStartUpForm::TStartUpForm() : QWidget(nullptr, Qt::SplashScreen | Qt::Frameless
     StartUpImage_ENG = NewPicture(this, "STARTUP_IMAGE_ENG");
     if (const QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(ClientWidth / 2, ClientHeight / 2));
+    // A window that comes up while the program starts is a message for the player (the screen is too
+    // small, the board pictures are missing): the splash steps aside rather than cover it.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
+        if (w && w != windowHandle()) hide();
+    });
     FormCreate();
 }
 

@@ -1,5 +1,6 @@
 // The splash window: a borderless picture in the middle of the desktop while the program starts. The main
 // block creates it, shows it at once, creates the main window and the dialogs, then hides and frees it.
+// It hides as soon as another window takes the focus, so a message at start-up is never covered.
 #pragma once
 
 #include <QWidget>
