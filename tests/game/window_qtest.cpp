@@ -398,18 +398,6 @@ TEST_F(WindowTest, HelpOpensTheRulesText)
     EXPECT_TRUE(QFile::exists(catcher.urls[0].toLocalFile()));
 }
 
-TEST_F(WindowTest, CommandsOfLaterIssuesChangeNothing)
-{
-    Start();
-    const tBoard start = Boards[0];
-    for (QAction *item : {form->NewGameItem, form->HintItem, form->NetMenuListing, form->ShowMoves1})
-        item->trigger();
-    EXPECT_EQ(Boards[0], start);
-    EXPECT_TRUE(form->ShowMoves1->isChecked());
-    EXPECT_FALSE(form->NetMenuListing->isChecked());
-    EXPECT_TRUE(answerer.seen.isEmpty());
-}
-
 TEST_F(WindowTest, MissingBoardPicturesAreNamedAndEndTheStart)
 {
     QTemporaryDir empty;

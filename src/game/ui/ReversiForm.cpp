@@ -140,7 +140,7 @@ void TReversiForm::FormCreate()
         ShowMoves1->setChecked(false);
     }
     MoveListView = MovesListBox;
-    // The sockets take NETPort and NETService here (with network play).
+    StartNetwork(); // the sockets take NETPort and NETService
     TrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
     TrayIcon->setToolTip(QString::fromStdString(GameTitle));
     connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -189,8 +189,7 @@ void TReversiForm::FormCreate()
     isserver = connectflag = giveawaysend = needreopensrv = justconnecting = false;
     RemoteMovePending = false;
     chartcode = charttype = 0;
-    // The listening socket opens here unless ShutDownServerListing (with network play).
-    NetMenuListing->setChecked(listening);
+    OpenListeningAtStart(); // unless ShutDownServerListing; Allow call shows whether it listens
     connect(TipShowTimer, &QTimer::timeout, this, &TReversiForm::TipShowTimerTimer);
     connect(MusicPingTimer, &QTimer::timeout, this, &TReversiForm::MusicPingTimerTimer);
     MusicPingTimer->start();
@@ -230,12 +229,6 @@ void TReversiForm::FormActivate()
 {
     if (ForceConnect) NetMenuConnectClick();
     if (ForceLoadGame) ListMenuLoadClick();
-}
-
-void TReversiForm::NetMenuConnectClick()
-{
-    // The call dialog arrives with network play; it takes the host named on the command line once.
-    ForceConnect = false;
 }
 
 void TReversiForm::ListMenuLoadClick()

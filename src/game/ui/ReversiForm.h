@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 class QAction;
@@ -23,6 +24,7 @@ class QMenu;
 class QPainter;
 class QRect;
 class QSystemTrayIcon;
+class QTcpSocket;
 class QTimer;
 class QToolButton;
 class TAsyncTimer;
@@ -30,6 +32,7 @@ class TBoardArea;
 class TBoardView;
 class TFolderSearch;
 class TMovesListBox;
+class TNetLink;
 class TStatusBar;
 
 // What the command line asks for. Options are compared in lower case; the stored strings keep their case.
@@ -119,6 +122,37 @@ class TReversiForm : public QMainWindow
     void PaintBoardArea(QPainter &painter, const QRect &rect);
 
     void Statistics1Click();
+
+    // Network play: listening, calling and answering, the peer's messages, the network game's start and
+    // end, chat, the peer's board and host, the local addresses (network/ui/ReversiForm_net.cpp).
+    void StartNetwork();         // creation: the sockets' port and the network dialogs
+    void OpenListeningAtStart(); // creation: listens unless calls are disallowed
+    void NetMenuListingClick();
+    void ReopenListening();
+    void NetMenuConnectClick();
+    void NetMenuDisconnectClick();
+    void NetMenuSendMessageClick();
+    void NetMenuShowIPClick();
+    void RevClientSocketConnect();
+    void RevClientSocketRead();
+    void RevClientSocketError(int ErrorCode);
+    void RevClientSocketDisconnect();
+    void RevServerSocketClientConnect(QTcpSocket *Socket);
+    void RevServerSocketClientRead(QTcpSocket *Socket);
+    void RevServerSocketClientError(QTcpSocket *Socket, int ErrorCode);
+    void RevServerSocketClientDisconnect(QTcpSocket *Socket);
+    void AppException(const std::exception &E);
+    void StartNetworkGame();
+    void EndNetworkGame(bool abandoned);
+    void DisableLocalControls();
+    void EnableLocalControls();
+    // The one way to send a message to the peer: kind letter and payload, e.g. SendToPeer("R").
+    void SendToPeer(const QString &text);
+    void SendMoveToPeer(std::int32_t x, std::int32_t y);
+    // Every character typed in the window, for the hidden key sequences.
+    void FormKeyPress(QChar Key);
+    TNetLink *Net = nullptr; // sockets, the peer's reader and the network dialogs; a child of the window
+    friend struct TNetGlue;
 
     // The settings dialog, the View menu, the music player and the tips (ReversiForm_view.cpp,
     // presentation/ui/ReversiForm_music.cpp, DayTipForm.cpp).
@@ -253,10 +287,6 @@ class TReversiForm : public QMainWindow
     // Commands of later issues: present in the menus, doing nothing yet.
     void NewGameItemClick() {}
     void HintItemClick() {}
-    void NetMenuConnectClick();
-    void NetMenuDisconnectClick() {}
-    void NetMenuSendMessageClick() {}
-    void NetMenuShowIPClick() {}
     void ListMenuUndoMoveClick() {}
     void ListMenuRedoMoveClick() {}
     void ListMenuSaveClick() {}

@@ -81,7 +81,7 @@ void TReversiForm::FormClick()
 
     if (VsComputer) DisableUndoButtons(); // off while the computer answers
     PlaceDisc(sq);
-    // The move message to the peer is sent here in a network game (with network play).
+    if (NetGame) SendMoveToPeer(NewPosX, NewPosY);
     NextTurn(false);
     UpdateUndoButtons();
 }

@@ -155,7 +155,7 @@ void TReversiForm::createMenus()
     on(Soundvolume1, &TReversiForm::Soundvolume1Click);
     on(Musicsource1, &TReversiForm::Musicsource1Click);
     on(NetMenuConnect, &TReversiForm::NetMenuConnectClick);
-    on(NetMenuListing, &TReversiForm::KeepCheckMarks);
+    on(NetMenuListing, &TReversiForm::NetMenuListingClick);
     on(NetMenuDisconnect, &TReversiForm::NetMenuDisconnectClick);
     on(NetMenuSendMessage, &TReversiForm::NetMenuSendMessageClick);
     on(NetMenuShowIP, &TReversiForm::NetMenuShowIPClick);

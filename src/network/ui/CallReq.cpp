@@ -1,0 +1,107 @@
+#include "network/ui/CallReq.h"
+
+#include "game/ui/dialog_kit.h"
+#include "network/ui/net_dialogs.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+QString CallerName = QStringLiteral("NO_NAME");
+QString CallerColourText = QStringLiteral("???");
+QString CallerSizeText = QStringLiteral("???");
+
+namespace
+{
+QLabel *Label(QWidget *parent, int left, int top, int width)
+{
+    auto *l = new QLabel(parent);
+    l->setGeometry(left, top, width, 14);
+    return l;
+}
+
+QString Quoted(const QString &s)
+{
+    return QStringLiteral("\"") + s + QStringLiteral("\"");
+}
+} // namespace
+
+TCallReq::TCallReq(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
+{
+    setModal(true);
+    setFont(DialogFont());
+    setFixedSize(313, 160);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel1->setGeometry(8, 8, 297, 113);
+    Label1 = Label(this, 16, 16, 136);
+    Label2 = Label(this, 16, 72, 280);
+    ReqProgressBar = new QProgressBar(this);
+    ReqProgressBar->setGeometry(20, 99, 273, 13);
+    ReqProgressBar->setRange(0, 300);
+    ReqProgressBar->setTextVisible(false);
+    ReqTimer = new QTimer(this);
+    ReqTimer->setInterval(100);
+    connect(ReqTimer, &QTimer::timeout, this, &TCallReq::ReqTimerTimer);
+    ReqLabel = Label(this, 154, 16, 145);
+    Label3 = Label(this, 16, 32, 136);
+    Label4 = Label(this, 16, 48, 136);
+    ReqLColor = Label(this, 154, 32, 145);
+    ReqLSize = Label(this, 154, 48, 145);
+    for (QLabel *l : {ReqLabel, ReqLColor, ReqLSize}) {
+        QFont bold = l->font();
+        bold.setBold(true);
+        l->setFont(bold);
+    }
+    OkBtn = NewOkButton(this, QRect(59, 127, 90, 25));
+    CancelBtn = NewCancelButton(this, QRect(163, 127, 90, 25));
+}
+
+void TCallReq::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TCallReq::FormShow()
+{
+    setWindowTitle(QStringLiteral("Call"));
+    Label1->setText(QStringLiteral("Call from:"));
+    Label2->setText(QStringLiteral("Do you want accept this call?"));
+    Label3->setText(QStringLiteral("Yours figures is:"));
+    Label4->setText(QStringLiteral("Field size is:"));
+    OkBtn->setText(QStringLiteral("Yes"));
+    CancelBtn->setText(QStringLiteral("No=30"));
+    ReqLabel->setText(Quoted(CallerName));
+    ReqLSize->setText(Quoted(CallerSizeText));
+    ReqLColor->setText(Quoted(CallerColourText));
+    ReqProgressBar->setValue(0);
+    processing = true;
+    ReqTimer->start();
+    OkBtn->setFocus();
+}
+
+void TCallReq::ReqTimerTimer()
+{
+    ReqProgressBar->setValue(ReqProgressBar->value() + 1);
+    const int s = ReqProgressBar->value() / 10;
+    CancelBtn->setText(QStringLiteral("No=") + QString::number(30 - s));
+    if (s > 29) reject();
+}
+
+void TCallReq::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TCallReq::FormClose()
+{
+    ReqTimer->stop();
+    processing = false;
+}

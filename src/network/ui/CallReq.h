@@ -1,0 +1,45 @@
+// The incoming-call dialog: who calls, which colour and board size the call offers, and a 30-second
+// countdown after which the call is refused on its own. Made once at start-up and kept.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+// What the dialog shows; the call message sets them.
+extern QString CallerName;       // "NO_NAME" until a call came
+extern QString CallerColourText; // the colour name this side would play, "???" until a call came
+extern QString CallerSizeText;   // "8 x 8" or "10 x 10", "???" until a call came
+
+class TCallReq : public QDialog
+{
+    Q_OBJECT
+
+  public:
+    explicit TCallReq(QWidget *parent = nullptr);
+
+    // Every 100 ms while shown: the bar steps, the No button counts the seconds down, and at 30 seconds
+    // the call is refused.
+    void ReqTimerTimer();
+
+    QFrame *Bevel1;
+    QLabel *Label1, *Label2, *Label3, *Label4;
+    QProgressBar *ReqProgressBar;
+    QTimer *ReqTimer;
+    QLabel *ReqLabel, *ReqLColor, *ReqLSize;
+    QPushButton *OkBtn, *CancelBtn;
+    bool processing = false; // the dialog is shown
+
+  protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+  private:
+    void FormShow();
+    void FormClose();
+};

@@ -1,0 +1,107 @@
+// What the main window keeps for network play: the listening socket and its accepted connections, the
+// calling socket, the reader that cuts the peer's stream into messages, and the network dialogs that live
+// for the whole run. The main window's handlers (ReversiForm_net.cpp) drive it; everything runs on the
+// main thread.
+#pragma once
+
+#include "network/peer_message.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class TCallDlg;
+class TCallReq;
+class TConnectThread;
+class TRemoteField;
+class TReversiForm;
+class TSendDlg;
+
+// A failure of the socket layer that no socket event reports, handed to TReversiForm::AppException.
+class ESocketError : public std::runtime_error
+{
+  public:
+    explicit ESocketError(int code)
+        : std::runtime_error("socket error " + std::to_string(code)), ErrorCode(code)
+    {
+    }
+    int ErrorCode;
+};
+
+// The colour and board size agreed by the call: the local player has colour 3; the game is 10 x 10.
+extern bool NetPlaysBlack;
+extern bool NetBoard10;
+
+class TNetLink : public QObject
+{
+  public:
+    // The address the listening socket binds: every interface, as a game others call needs. Tests keep
+    // it on the loopback address.
+    static QHostAddress ListenAddress;
+    // How long a call may take to connect before it counts as failed.
+    static int ConnectTimeLimitMs;
+
+    explicit TNetLink(TReversiForm *form);
+    ~TNetLink() override;
+
+    // The port both sockets use: the service's port when a service name is set and known, else NETPort.
+    quint16 Port = 8173;
+
+    QTcpServer *RevServerSocket = nullptr;
+    QList<QTcpSocket *> Connections; // accepted and still open, oldest first
+    QPointer<QTcpSocket> ServerPeer; // the accepted connection that counts (answering side)
+    QTcpSocket *RevClientSocket = nullptr;
+    QString CalledAddress; // the address the calling side typed
+
+    // Opens or closes listening; closing also drops every accepted connection.
+    bool OpenServer();
+    void CloseServer();
+    // A fresh calling socket (the old one, if any, is dropped without any of its events).
+    QTcpSocket *NewClientSocket();
+    void DropClientSocket();
+    // Closes one connection from this side without its events reaching the window.
+    static void Drop(QTcpSocket *socket);
+
+    // The peer's messages, cut from the stream and handled in order.
+    TPeerReader Reader;
+    struct TQueued {
+        PeerMessage Message;
+        bool Answering; // read by the answering side
+    };
+    std::deque<TQueued> Queue;
+    QTimer *FlushTimer = nullptr;   // a message's fixed part waits this long for its rest
+    QTimer *ConnectTimer = nullptr; // the call's time limit
+    std::unique_ptr<TConnectThread> ConnectAnimation;
+    void ForgetPeerMessages();
+
+    // Where the conversation stands, so that a peer cannot skip a step.
+    bool AwaitingAnswer = false; // calling side: "B" sent, "Y", "N" or "A" not yet come
+    bool CallAnswered = false;   // answering side: the peer's "B" was answered
+    bool AwaitingGo = false;     // answering side: "Y" sent, "G" not yet come
+
+    // The local game's opponent and colour while a network game has replaced them.
+    bool LocalSaved = false;
+    bool LocalVsComputer = true;
+    std::int32_t LocalPlayerSide = 3;
+
+    TCallDlg *CallDlg = nullptr;
+    TSendDlg *SendDlg = nullptr;
+    TCallReq *CallReq = nullptr;
+    QPointer<TRemoteField> RemoteBoard; // the peer's board while it is shown
+
+  protected:
+    // Every character typed in the main window goes to its hidden key sequences.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    TReversiForm *form;
+};

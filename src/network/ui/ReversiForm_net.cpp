@@ -1,0 +1,627 @@
+// The main window's network play: listening, calling and answering, the peer's messages, the start and
+// end of a network game, chat, the peer's board and host, and the local addresses.
+//
+// Sockets report on the main thread. A handler that opens a modal window lets further socket events run
+// inside it, so the peer's messages are queued and handled strictly in order, one at a time, also when
+// one of them waits in a dialog. Only the connection that counts is listened to: a caller answered busy
+// is heard no further.
+#include "engine/board_text.h"
+#include "engine/engine_unit.h"
+#include "game/ui/ReversiForm.h"
+#include "game/ui/SideDlg.h"
+#include "game/ui/StatusBar.h"
+#include "network/key_sequences.h"
+#include "network/peer_message.h"
+#include "network/ui/CallDlg.h"
+#include "network/ui/CallReq.h"
+#include "network/ui/NetLink.h"
+#include "network/ui/RemoteField.h"
+#include "network/ui/SendDlg.h"
+#include "network/ui/ShowIPDlg.h"
+#include "network/ui/net_dialogs.h"
+#include "presentation/board_view.h"
+#include "presentation/skins.h"
+#include "presentation/ui/busy_animation.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSysInfo>
+#include <QSystemTrayIcon>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QToolButton>
+#include <netdb.h>
+
+namespace
+{
+const QString kCallFailed = QStringLiteral("NETWORK: Connection failed - opponent call error!");
+const QString kCannotListen = QStringLiteral("NETWORK: Cannot enable listing!");
+
+QString FromWire(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
+} // namespace
+
+// The steps of network play that the window does not offer as commands.
+struct TNetGlue {
+    static void SetCursor(TReversiForm &f, Qt::CursorShape shape) { f.SetWindowCursor(shape); }
+    static void StopSearch(TReversiForm &f) { f.StopSearch(); }
+    // The Allow call check mark (and the value stored at the end) follow the listening socket.
+    static void SetListening(TReversiForm &f)
+    {
+        f.listening = f.Net->RevServerSocket->isListening();
+        f.NetMenuListing->setChecked(f.listening);
+    }
+    static void StopConnectAnimation(TReversiForm &f);
+    // Cuts one read into messages and handles them.
+    static void TakePeerBytes(TReversiForm &f, const QByteArray &bytes, bool answering);
+    static void DispatchPeerMessages(TReversiForm &f);
+    static void HandlePeerMessage(TReversiForm &f, const PeerMessage &m, bool answering);
+    static void IncomingCall(TReversiForm &f, const PeerMessage &m);
+    static void ShowPeerBoard(TReversiForm &f, const PeerMessage &m);
+};
+
+namespace
+{
+// Connected: no new call, no listening switch, hang-up and chat available. Idle: the other way round.
+void SetNetMenuConnected(TReversiForm &f, bool connected)
+{
+    f.NetMenuConnect->setEnabled(!connected);
+    f.NetMenuListing->setEnabled(!connected);
+    f.NetMenuDisconnect->setEnabled(connected);
+    f.NetMenuSendMessage->setEnabled(connected);
+}
+
+// The twelve settings controls a network game locks: opponent, side, board size, level, engine.
+QList<QWidget *> LockedSettingsControls()
+{
+    if (!SideDlg) return {};
+    TSideDlg &d = *SideDlg;
+    return {d.RadioButton1, d.RadioButton2, d.RadioButton3, d.RadioButton4, d.RadioButton7, d.RadioButton8,
+            d.ComboBox5,    d.ComboBox2,    d.GroupBox1,    d.GroupBox2,    d.GroupBox3,    d.GroupBox9};
+}
+
+void BringToFront(TReversiForm &f)
+{
+    f.showNormal();
+    f.raise();
+    f.activateWindow();
+    if (f.TrayIcon) f.TrayIcon->hide();
+}
+
+// The port of the named service where the system knows it, else the number.
+quint16 PortFor(std::int32_t number, const QString &service)
+{
+    if (!service.isEmpty())
+        if (const servent *s = getservbyname(service.toLocal8Bit().constData(), "tcp"))
+            return ntohs(static_cast<std::uint16_t>(s->s_port));
+    return static_cast<quint16>(number);
+}
+} // namespace
+
+void TReversiForm::StartNetwork()
+{
+    Net = new TNetLink(this);
+    Net->Port = PortFor(Settings.NETPort, Settings.NETService);
+    connect(Net->RevServerSocket, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *s = Net->RevServerSocket->nextPendingConnection())
+            RevServerSocketClientConnect(s);
+    });
+    connect(Net->RevServerSocket, &QTcpServer::acceptError, this,
+            [this](QAbstractSocket::SocketError e) { AppException(ESocketError(static_cast<int>(e))); });
+    connect(Net->FlushTimer, &QTimer::timeout, this, [this] {
+        // Nothing more came: what waited is taken as it is.
+        const bool answering = isserver;
+        for (PeerMessage &m : Net->Reader.Flush())
+            Net->Queue.push_back({std::move(m), answering});
+        TNetGlue::DispatchPeerMessages(*this);
+    });
+    connect(Net->ConnectTimer, &QTimer::timeout, this, [this] {
+        if (!Net->RevClientSocket || Net->RevClientSocket->state() == QAbstractSocket::ConnectedState) return;
+        Net->DropClientSocket();
+        RevClientSocketError(QAbstractSocket::SocketTimeoutError);
+    });
+}
+
+void TReversiForm::OpenListeningAtStart()
+{
+    // A port in use or no network: the game goes on without listening.
+    if (!ShutDownServerListing) Net->OpenServer();
+    TNetGlue::SetListening(*this);
+}
+
+void TReversiForm::NetMenuListingClick()
+{
+    if (Net->RevServerSocket->isListening())
+        Net->CloseServer();
+    else if (!Net->OpenServer())
+        ShowNetworkMessage(kCannotListen);
+    TNetGlue::SetListening(*this);
+}
+
+void TReversiForm::ReopenListening()
+{
+    needreopensrv = false;
+    TNetGlue::SetListening(*this);
+    if (!Net->RevServerSocket->isListening()) {
+        if (!Net->OpenServer()) ShowNetworkMessage(kCannotListen);
+        TNetGlue::SetListening(*this);
+    }
+}
+
+// --- Calling ------------------------------------------------------------------------------------------
+
+void TReversiForm::NetMenuConnectClick()
+{
+    TCallDlg &dlg = *Net->CallDlg;
+    if (ForceConnect) {
+        dlg.NetCallAddress->setText(ForceConnectStr.toUpper());
+        ForceConnect = false;
+    }
+    CentreOn(&dlg, this);
+    dlg.CallNetWhite->setChecked(CallWhite);
+    dlg.CallNetBlack->setChecked(!CallWhite);
+    dlg.CallNetSize10->setChecked(!Call8x8);
+    dlg.CallNetSize8->setChecked(Call8x8);
+    if (dlg.exec() != QDialog::Accepted) return;
+    CallWhite = dlg.CallNetWhite->isChecked();
+    Call8x8 = !dlg.CallNetSize10->isChecked();
+    update();
+    justconnecting = true;
+    // The caller does not listen while its call is being opened.
+    if (Net->RevServerSocket->isListening()) {
+        Net->CloseServer();
+        TNetGlue::SetListening(*this);
+        needreopensrv = true;
+    }
+    const QString host = dlg.NetCallAddress->text().trimmed();
+    if (host.isEmpty()) {
+        ShowNetworkMessage(QStringLiteral("NETWORK: Connection failed - open socket error!"));
+        return;
+    }
+    // "Connecting..." shows until the call connects or fails; the window stays live meanwhile.
+    Net->ConnectAnimation.reset();
+    const QPoint at = BusyPanelOrigin(ClientWidth(), ClientHeight(), TStatusBar::BarHeight);
+    Net->ConnectAnimation = std::make_unique<TConnectThread>(centralWidget(), at.x(), at.y());
+    Net->ConnectAnimation->Resume();
+    Net->CalledAddress = host;
+    QTcpSocket *s = Net->NewClientSocket();
+    connect(s, &QTcpSocket::connected, this, &TReversiForm::RevClientSocketConnect);
+    connect(s, &QTcpSocket::readyRead, this, &TReversiForm::RevClientSocketRead);
+    connect(s, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError e) { RevClientSocketError(static_cast<int>(e)); });
+    connect(s, &QTcpSocket::disconnected, this, &TReversiForm::RevClientSocketDisconnect);
+    Net->ConnectTimer->start(TNetLink::ConnectTimeLimitMs);
+    s->connectToHost(host, Net->Port);
+}
+
+void TNetGlue::StopConnectAnimation(TReversiForm &f)
+{
+    f.Net->ConnectTimer->stop();
+    if (!f.Net->ConnectAnimation) return;
+    f.Net->ConnectAnimation->Terminate();
+    WaitForBusyAnimation();
+    f.Net->ConnectAnimation.reset();
+    f.update();
+}
+
+void TReversiForm::RevClientSocketConnect()
+{
+    TNetGlue::StopConnectAnimation(*this);
+    BringToFront(*this);
+    if (needreopensrv) ReopenListening();
+    isserver = false;
+    connectflag = true;
+    justconnecting = false;
+    Net->ForgetPeerMessages();
+    // The call: colour, size and this computer's name.
+    const TCallDlg &dlg = *Net->CallDlg;
+    NetPlaysBlack = !dlg.CallNetWhite->isChecked();
+    NetBoard10 = !dlg.CallNetSize8->isChecked();
+    const std::string name = QSysInfo::machineHostName().left(15).toStdString();
+    Net->RevClientSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    Net->RevClientSocket->write(
+        QByteArray::fromStdString(CallMessage(!NetPlaysBlack, !NetBoard10, name).Text()));
+    Net->AwaitingAnswer = true;
+    SetNetMenuConnected(*this, true);
+}
+
+void TReversiForm::RevClientSocketRead()
+{
+    if (!Net->RevClientSocket) return;
+    TNetGlue::TakePeerBytes(*this, Net->RevClientSocket->readAll(), false);
+}
+
+void TReversiForm::RevClientSocketError(int ErrorCode)
+{
+    // The peer hanging up is no error: the disconnect event follows.
+    if (ErrorCode == QAbstractSocket::RemoteHostClosedError) return;
+    TNetGlue::StopConnectAnimation(*this);
+    if (justconnecting) {
+        // Reported once: the next failure belongs to the next call.
+        justconnecting = false;
+        ShowNetworkMessage(kCallFailed);
+    }
+    if (needreopensrv) ReopenListening();
+}
+
+void TReversiForm::RevClientSocketDisconnect()
+{
+    // What the peer said before it went is still heard.
+    TNetGlue::DispatchPeerMessages(*this);
+    Net->DropClientSocket();
+    EndNetworkGame(connectflag);
+}
+
+// --- Answering ----------------------------------------------------------------------------------------
+
+void TReversiForm::RevServerSocketClientConnect(QTcpSocket *Socket)
+{
+    Net->Connections.append(Socket);
+    Socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(Socket, &QTcpSocket::readyRead, this, [this, Socket] { RevServerSocketClientRead(Socket); });
+    connect(Socket, &QTcpSocket::errorOccurred, this, [this, Socket](QAbstractSocket::SocketError e) {
+        RevServerSocketClientError(Socket, static_cast<int>(e));
+    });
+    connect(Socket, &QTcpSocket::disconnected, this,
+            [this, Socket] { RevServerSocketClientDisconnect(Socket); });
+    BringToFront(*this);
+    if (!connectflag) {
+        // A caller refused earlier but still connected has had its answer.
+        if (Net->ServerPeer) {
+            Net->Connections.removeAll(Net->ServerPeer.data());
+            TNetLink::Drop(Net->ServerPeer);
+        }
+        isserver = true;
+        connectflag = true;
+        Net->ServerPeer = Socket;
+        Net->CallAnswered = false;
+        Net->AwaitingGo = false;
+        Net->ForgetPeerMessages();
+        SetNetMenuConnected(*this, true);
+        return;
+    }
+    // Someone is connected already, or this copy is in a call of its own: busy.
+    giveawaysend = true;
+    Socket->write(QByteArray::fromStdString(SimpleMessage(NetMessageKind::Busy).Text()));
+}
+
+void TReversiForm::RevServerSocketClientRead(QTcpSocket *Socket)
+{
+    const QByteArray bytes = Socket->readAll();
+    // Only the connection that counts is heard; a caller answered busy has nothing to say here.
+    if (Socket != Net->ServerPeer) return;
+    TNetGlue::TakePeerBytes(*this, bytes, true);
+}
+
+void TReversiForm::RevServerSocketClientError(QTcpSocket *, int)
+{
+    // Failures of an accepted connection end in its disconnect event.
+}
+
+void TReversiForm::RevServerSocketClientDisconnect(QTcpSocket *Socket)
+{
+    Net->Connections.removeAll(Socket);
+    Socket->disconnect(this);
+    Socket->deleteLater();
+    if (Socket != Net->ServerPeer) {
+        // The caller answered busy has gone; the game goes on.
+        giveawaysend = false;
+        return;
+    }
+    TNetGlue::DispatchPeerMessages(*this);
+    Net->ServerPeer = nullptr;
+    if (Net->CallReq->processing) {
+        // The caller gave up while the call was being decided: no answer goes out, nothing is said.
+        Net->CallReq->reject();
+        EndNetworkGame(false);
+    } else {
+        EndNetworkGame(connectflag);
+    }
+}
+
+void TReversiForm::AppException(const std::exception &E)
+{
+    if (dynamic_cast<const ESocketError *>(&E)) {
+        if (justconnecting) ShowNetworkMessage(kCallFailed);
+        if (needreopensrv) ReopenListening();
+        return;
+    }
+    QMessageBox::critical(this, QString::fromStdString(GameTitle), QString::fromLocal8Bit(E.what()));
+}
+
+// --- The peer's messages ------------------------------------------------------------------------------
+
+void TReversiForm::SendToPeer(const QString &text)
+{
+    QTcpSocket *s = isserver ? Net->ServerPeer.data() : Net->RevClientSocket;
+    if (!s || s->state() != QAbstractSocket::ConnectedState) return;
+    s->write(QByteArray::fromStdString(WireFromUtf8(text.toStdString())));
+}
+
+void TReversiForm::SendMoveToPeer(std::int32_t x, std::int32_t y)
+{
+    SendToPeer(QString::fromStdString(MoveMessage(x, y).Text()));
+}
+
+void TNetGlue::TakePeerBytes(TReversiForm &f, const QByteArray &bytes, bool answering)
+{
+    f.Net->Reader.SetBoardSize(BoardSize);
+    for (PeerMessage &m : f.Net->Reader.Feed(bytes.toStdString()))
+        f.Net->Queue.push_back({std::move(m), answering});
+    if (f.Net->Reader.Pending())
+        f.Net->FlushTimer->start();
+    else
+        f.Net->FlushTimer->stop();
+    // Handled once the socket's own event has returned: a message that opens a modal window then lets the
+    // socket report the next read, or the peer's hang-up, while the window is open.
+    QMetaObject::invokeMethod(
+        &f, [&f] { DispatchPeerMessages(f); }, Qt::QueuedConnection);
+}
+
+void TNetGlue::DispatchPeerMessages(TReversiForm &f)
+{
+    // A handler that waits in a modal window lets the next messages through, still in order.
+    while (!f.Net->Queue.empty()) {
+        const TNetLink::TQueued q = std::move(f.Net->Queue.front());
+        f.Net->Queue.pop_front();
+        HandlePeerMessage(f, q.Message, q.Answering);
+    }
+}
+
+void TNetGlue::HandlePeerMessage(TReversiForm &f, const PeerMessage &m, bool answering)
+{
+    if (answering ? !AnsweringSideTakes(m.Kind) : !CallingSideTakes(m.Kind)) return;
+    switch (m.Kind) {
+    case NetMessageKind::Call:
+        IncomingCall(f, m);
+        break;
+    case NetMessageKind::Accept:
+        if (!f.Net->AwaitingAnswer) return;
+        f.Net->AwaitingAnswer = false;
+        f.SendToPeer(QStringLiteral("G"));
+        f.setWindowTitle(QString::fromStdString(GameTitle) + QStringLiteral(" + ") + f.Net->CalledAddress);
+        f.PlaySound(SND_CONNECT);
+        f.DisableLocalControls();
+        f.StartNetworkGame();
+        break;
+    case NetMessageKind::Refuse:
+        f.Net->AwaitingAnswer = false;
+        f.NetMenuDisconnectClick();
+        ShowNetworkMessage(QStringLiteral("NETWORK: Opponent has refused to play."));
+        break;
+    case NetMessageKind::Busy:
+        f.Net->AwaitingAnswer = false;
+        ShowNetworkMessage(QStringLiteral("NETWORK: Opponent is busy."));
+        f.NetMenuDisconnectClick();
+        break;
+    case NetMessageKind::Go:
+        // Only the go-ahead for the call this side accepted starts a game.
+        if (!f.Net->AwaitingGo || !f.connectflag) return;
+        f.Net->AwaitingGo = false;
+        f.DisableLocalControls();
+        f.StartNetworkGame();
+        break;
+    case NetMessageKind::Restart:
+        if (!NetGame) return; // no game was agreed
+        f.DisableLocalControls();
+        f.StartNetworkGame();
+        break;
+    case NetMessageKind::Move: {
+        // Only on the peer's turn, and only a square of the board; the rules decide the rest.
+        const std::optional<TMoveInfo> move = ParseMove(m, BoardSize);
+        if (!move || !NetGame || GameOver || IsHumanTurn()) return;
+        RemoteMovePending = true;
+        RemoteX = move->X;
+        RemoteY = move->Y;
+        f.ApplyRemoteMove();
+        break;
+    }
+    case NetMessageKind::BoardRequest:
+        f.SendToPeer(QStringLiteral("D") + QString::fromStdString(BoardToString()));
+        break;
+    case NetMessageKind::Board:
+        ShowPeerBoard(f, m);
+        break;
+    case NetMessageKind::Chat:
+        f.Net->SendDlg->AddLine(QStringLiteral(">>") + FromWire(ParseChat(m)));
+        f.Net->SendDlg->ScrollDown();
+        f.PlaySound(SND_MESSAGE);
+        f.NetMenuSendMessageClick();
+        break;
+    }
+}
+
+void TNetGlue::IncomingCall(TReversiForm &f, const PeerMessage &m)
+{
+    // One call per connection: a second "B", or one while a game runs, is not asked again.
+    if (f.Net->CallAnswered || f.Net->CallReq->processing || NetGame) return;
+    f.Net->CallAnswered = true;
+    f.PlaySound(SND_CONNECT);
+    const std::optional<TCallInfo> call = ParseCall(m);
+    if (!call) {
+        // Too short to say which colour and size: refused without asking.
+        f.SendToPeer(QStringLiteral("N"));
+        f.connectflag = false;
+        return;
+    }
+    CallerName = FromWire(call->CallerName);
+    NetPlaysBlack = call->NetPlaysBlack;
+    CallerColourText = QString::fromStdString(NetPlaysBlack ? BlackName : WhiteName);
+    NetBoard10 = call->NetBoard10;
+    CallerSizeText = NetBoard10 ? QStringLiteral("10 x 10") : QStringLiteral("8 x 8");
+    CentreOn(f.Net->CallReq, &f);
+    if (f.Net->CallReq->exec() == QDialog::Accepted) {
+        if (!f.connectflag) return;
+        f.setWindowTitle(QString::fromStdString(GameTitle) + QStringLiteral(" + ") + CallerName);
+        f.Net->AwaitingGo = true;
+        f.SendToPeer(QStringLiteral("Y"));
+    } else {
+        if (f.connectflag) f.SendToPeer(QStringLiteral("N"));
+        // The connection stays open until the caller hangs up.
+        f.connectflag = false;
+    }
+}
+
+// --- The network game ---------------------------------------------------------------------------------
+
+void TReversiForm::StartNetworkGame()
+{
+    JustStartedNetGame = true;
+    TNetGlue::StopSearch(*this);
+    RemoteMovePending = false;
+    NewPosX = 0;
+    NewPosY = 0;
+    const bool resize = (BoardSize != 8) != NetBoard10;
+    BoardSize = NetBoard10 ? 10 : 8;
+    // A new size: the pictures for its squares behind the loading panel, the window sized round the board.
+    if (resize) RelayoutSkins(FigureSet, HelpSet, BorderSet, true);
+    if (SideDlg) (BoardSize == 8 ? SideDlg->RadioButton7 : SideDlg->RadioButton8)->setChecked(true);
+    EraseHelpMarks();
+    ResetAnimFlags();
+    NewGame();
+    HelpMoveNoMoves1st = true;
+    UndoRedoF = false;
+    SpeedButtonFromThis->setEnabled(false);
+    SpeedButtonFromEnd->setEnabled(false);
+    const QString white = QString::fromStdString(WhiteName), black = QString::fromStdString(BlackName);
+    ReversiStatusBar->SetPanelText(0, white + QStringLiteral(" is moving"));
+    ReversiStatusBar->SetPanelText(1, white + QStringLiteral(" 2 : ") + black + QStringLiteral(" 2"));
+    ReversiStatusBar->SetPanelText(2, QStringLiteral("Move 0/0"));
+    DrawBoard();
+    RepaintBoard();
+    NetGame = true;
+    VsComputer = false;
+    PlayerSide = NetPlaysBlack ? Black : White;
+    // White moves first: the side with black waits for the peer.
+    TNetGlue::SetCursor(*this, IsHumanTurn() ? Qt::ArrowCursor : Qt::WaitCursor);
+}
+
+void TReversiForm::EndNetworkGame(bool abandoned)
+{
+    connectflag = false;
+    Net->AwaitingAnswer = Net->AwaitingGo = false;
+    Net->ForgetPeerMessages();
+    setWindowTitle(QString::fromStdString(GameTitle));
+    SetNetMenuConnected(*this, false);
+    const bool wasNetGame = NetGame;
+    NetGame = false;
+    TNetGlue::SetCursor(*this, Qt::ArrowCursor);
+    EnableLocalControls();
+    // The local game's opponent and colour, as they were before the network game.
+    if (Net->LocalSaved) {
+        VsComputer = Net->LocalVsComputer;
+        PlayerSide = Net->LocalPlayerSide;
+        Net->LocalSaved = false;
+    }
+    if (abandoned) {
+        PlaySound(SND_DISCONNECT);
+        ShowNetworkMessage(QStringLiteral("NETWORK: Opponent has abandonned a game."));
+    }
+    if (wasNetGame) NewGameItemClick();
+}
+
+void TReversiForm::NetMenuDisconnectClick()
+{
+    // Cleared first: closing from this side reports no abandoned game here.
+    connectflag = false;
+    TNetGlue::StopConnectAnimation(*this);
+    if (isserver) {
+        Net->CloseServer();
+        ReopenListening();
+    } else {
+        Net->DropClientSocket();
+    }
+    EndNetworkGame(false);
+}
+
+void TReversiForm::DisableLocalControls()
+{
+    if (!NetGame && !Net->LocalSaved) {
+        Net->LocalSaved = true;
+        Net->LocalVsComputer = VsComputer;
+        Net->LocalPlayerSide = PlayerSide;
+    }
+    for (QAction *a : {HintItem, ListMenuSave, ListMenuLoad})
+        a->setEnabled(false);
+    for (QWidget *w : LockedSettingsControls())
+        w->setEnabled(false);
+    DisableUndoButtons();
+}
+
+void TReversiForm::EnableLocalControls()
+{
+    for (QAction *a : {HintItem, ListMenuSave, ListMenuLoad})
+        a->setEnabled(true);
+    for (QWidget *w : LockedSettingsControls())
+        w->setEnabled(true);
+    UpdateUndoButtons();
+}
+
+// --- Chat, the peer's board and host, the local addresses ---------------------------------------------
+
+void TReversiForm::NetMenuSendMessageClick()
+{
+    TSendDlg &dlg = *Net->SendDlg;
+    if (dlg.isVisible()) return; // a line that arrives meanwhile only lands in the history
+    CentreOn(&dlg, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    const QString text = dlg.SendedMessages->currentText();
+    dlg.SendedMessages->insertItem(0, text);
+    dlg.SendedMessages->setEditText(text);
+    dlg.AddLine(QStringLiteral("<<") + text);
+    dlg.ScrollDown();
+    if (connectflag) SendToPeer(QStringLiteral("T") + text);
+}
+
+void TNetGlue::ShowPeerBoard(TReversiForm &f, const PeerMessage &m)
+{
+    const std::string board = static_cast<char>(m.Kind) + ParseBoard(m, BoardSize);
+    // A board that arrives while one is shown replaces it.
+    if (f.Net->RemoteBoard) {
+        f.Net->RemoteBoard->setbrd(board);
+        return;
+    }
+    TRemoteField field(&f);
+    f.Net->RemoteBoard = &field;
+    field.setbrd(board);
+    CentreOn(&field, &f);
+    field.exec();
+}
+
+void TReversiForm::FormKeyPress(QChar Key)
+{
+    const TKeySequenceAction action = FeedKeySequence(charttype, chartcode, Key.unicode());
+    if (action == TKeySequenceAction::None) return;
+    if (!NetGame) {
+        QMessageBox box(QMessageBox::Information, QString::fromStdString(GameTitle),
+                        QStringLiteral("Network game not in progress. Function not work."), QMessageBox::Ok);
+        box.exec();
+        return;
+    }
+    if (action == TKeySequenceAction::AskPeerBoard) {
+        SendToPeer(QStringLiteral("F"));
+        return;
+    }
+    const QTcpSocket *s = isserver ? Net->ServerPeer.data() : Net->RevClientSocket;
+    TIPConfForm info(this);
+    info.Label1->setText(s ? (s->peerName().isEmpty() ? s->peerAddress().toString() : s->peerName())
+                           : QString());
+    info.Label2->setText(s ? s->peerAddress().toString() : QString());
+    CentreOn(&info, this);
+    info.exec();
+}
+
+void TReversiForm::NetMenuShowIPClick()
+{
+    TShowIPDlg dlg(this);
+    CentreOn(&dlg, this);
+    dlg.exec();
+}

@@ -1,0 +1,18 @@
+// Small pieces shared by the network dialogs: the Cancel button, centring a window on the main window,
+// and the plain "NETWORK: " message box.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QDialog;
+class QPushButton;
+class QWidget;
+
+// A button with the cross glyph and the hand cursor that rejects dialog.
+QPushButton *NewCancelButton(QDialog *dialog, const QRect &geometry);
+// Places window centred on main: its left at main's left + (main's width - its width) / 2, the top likewise,
+// halves rounded toward zero. Outer frames count where the window system has them.
+void CentreOn(QWidget *window, const QWidget *main);
+// A plain message: no icon, the application's title as caption, one OK button, centred on the screen.
+void ShowNetworkMessage(const QString &text);

@@ -1,0 +1,670 @@
+// Network play through the real main window, against a scripted peer on the loopback address: calling
+// and answering, refusal, busy and time-out, the agreed colours and size, moves both ways, restart, chat,
+// the peer's board, hang-ups, malformed messages, the command line and the local addresses.
+#include "engine/board_text.h"
+#include "game/window_fixture.h"
+#include "network/ui/CallDlg.h"
+#include "network/ui/CallReq.h"
+#include "network/ui/NetLink.h"
+#include "network/ui/RemoteField.h"
+#include "network/ui/SendDlg.h"
+#include "network/ui/ShowIPDlg.h"
+#include "presentation/skins.h"
+#include "presentation/ui/busy_animation.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+#include <string>
+
+namespace
+{
+template <class F> bool Wait(F done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Lets events run for a while, for things that must not happen.
+void Settle(int ms = 150)
+{
+    Wait([] { return false; }, ms);
+}
+
+// The other copy of the game, scripted: a socket that sends what the test says and keeps what it gets.
+class TPeer
+{
+  public:
+    explicit TPeer(QTcpSocket *s = nullptr) : sock(s ? s : new QTcpSocket)
+    {
+        sock->setParent(nullptr);
+        QObject::connect(sock, &QTcpSocket::readyRead, [this] { Read(); });
+        Read(); // an accepted socket may hold bytes already
+    }
+    void Read()
+    {
+        if (sock->isOpen()) got += sock->readAll().toStdString();
+    }
+    ~TPeer() { delete sock; }
+    bool Connect(quint16 port)
+    {
+        sock->connectToHost(QHostAddress::LocalHost, port);
+        return Wait([this] { return sock->state() == QAbstractSocket::ConnectedState; });
+    }
+    void Send(const std::string &text)
+    {
+        sock->write(text.data(), static_cast<qint64>(text.size()));
+        sock->flush();
+    }
+    // Waits for text among what came and takes everything up to its end.
+    bool Expect(const std::string &text)
+    {
+        const bool ok = Wait([&] {
+            Read();
+            return got.find(text) != std::string::npos;
+        });
+        if (ok) got.erase(0, got.find(text) + text.size());
+        return ok;
+    }
+    void HangUp() { sock->disconnectFromHost(); }
+    bool Closed()
+    {
+        return Wait([this] { return sock->state() == QAbstractSocket::UnconnectedState; });
+    }
+    QTcpSocket *sock;
+    std::string got;
+};
+
+std::string Digits(std::int32_t sq)
+{
+    return std::string{static_cast<char>('0' + ColumnOf(BoardSize, sq)),
+                       static_cast<char>('0' + RowOf(BoardSize, sq))};
+}
+} // namespace
+
+class NetWindowTest : public WindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        TNetLink::ListenAddress = QHostAddress(QHostAddress::LocalHost);
+        // The network dialogs are answered by the test's own hands; boxes are answered and kept as usual.
+        answerer.custom = [this](QWidget *w) {
+            if (auto *d = qobject_cast<TCallReq *>(w)) return Hand(onCallReq, d);
+            if (auto *d = qobject_cast<TCallDlg *>(w)) return Hand(onCallDlg, d);
+            if (auto *d = qobject_cast<TSendDlg *>(w)) return Hand(onSendDlg, d);
+            if (auto *d = qobject_cast<TRemoteField *>(w)) return Hand(onRemoteField, d);
+            if (auto *d = qobject_cast<TIPConfForm *>(w)) return Hand(onIPConf, d);
+            if (auto *d = qobject_cast<TShowIPDlg *>(w)) return Hand(onShowIP, d);
+            return false;
+        };
+    }
+    void TearDown() override
+    {
+        answerer.custom = nullptr;
+        WindowTest::TearDown();
+    }
+
+    template <class D> bool Hand(const std::function<void(D *)> &on, D *d)
+    {
+        if (on)
+            on(d);
+        else
+            d->reject();
+        return true;
+    }
+
+    // The window listening on a port of its own.
+    void StartListening(const Stored &more = {})
+    {
+        Stored values{{"net/listn", "yes"}, {"net/port", "0"}, {"options/anief", "no"}};
+        for (const auto &[key, value] : more)
+            values[key] = value;
+        Start(values);
+        ASSERT_TRUE(form->Net->RevServerSocket->isListening());
+    }
+    quint16 WindowPort() const { return form->Net->RevServerSocket->serverPort(); }
+
+    // The window answering a call of peer that offers the caller's colour and size; accepted or not.
+    void AnswerCall(TPeer &peer, const std::string &call, bool accept)
+    {
+        if (peer.sock->state() != QAbstractSocket::ConnectedState) {
+            ASSERT_TRUE(peer.Connect(WindowPort()));
+        }
+        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        onCallReq = [accept, this](TCallReq *d) {
+            callShown << d->ReqLabel->text() << d->ReqLColor->text() << d->ReqLSize->text();
+            (accept ? d->OkBtn : d->CancelBtn)->click();
+        };
+        peer.Send(call);
+        ASSERT_TRUE(peer.Expect(accept ? "Y" : "N"));
+    }
+
+    // A network game with the window answering: the peer calls with colour and size and says go.
+    void AnsweredGame(TPeer &peer, const std::string &call)
+    {
+        AnswerCall(peer, call, true);
+        peer.Send("G");
+        ASSERT_TRUE(Wait([] { return NetGame; }));
+    }
+
+    void TypeText(const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(form->BoardArea, &press);
+        }
+    }
+
+    bool NetMenuConnected() const
+    {
+        return !form->NetMenuConnect->isEnabled() && !form->NetMenuListing->isEnabled() &&
+               form->NetMenuDisconnect->isEnabled() && form->NetMenuSendMessage->isEnabled();
+    }
+    bool NetMenuIdle() const
+    {
+        return form->NetMenuConnect->isEnabled() && form->NetMenuListing->isEnabled() &&
+               !form->NetMenuDisconnect->isEnabled() && !form->NetMenuSendMessage->isEnabled();
+    }
+    bool LocalControlsLocked() const
+    {
+        return !form->HintItem->isEnabled() && !form->ListMenuSave->isEnabled() &&
+               !form->ListMenuLoad->isEnabled() && !form->ListMenuUndoMove->isEnabled() &&
+               !SideDlg->RadioButton1->isEnabled() && !SideDlg->ComboBox5->isEnabled();
+    }
+
+    std::function<void(TCallReq *)> onCallReq;
+    std::function<void(TCallDlg *)> onCallDlg;
+    std::function<void(TSendDlg *)> onSendDlg;
+    std::function<void(TRemoteField *)> onRemoteField;
+    std::function<void(TIPConfForm *)> onIPConf;
+    std::function<void(TShowIPDlg *)> onShowIP;
+    QStringList callShown;
+};
+
+TEST_F(NetWindowTest, AnsweredCallPlaysMovesBothWaysRestartsAndEndsAbandoned)
+{
+    StartListening({{"options/gamet", "computer"}, {"options/youpl", "black"}});
+    const bool localVsComputer = VsComputer;
+    const std::int32_t localSide = PlayerSide;
+    TPeer peer;
+    ASSERT_TRUE(peer.Connect(WindowPort()));
+    ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+    EXPECT_TRUE(form->isserver);
+    EXPECT_TRUE(NetMenuConnected());
+
+    // The caller plays white on 8 x 8, so this side gets black.
+    AnsweredGame(peer, "BW8PEERHOST");
+    EXPECT_EQ(callShown,
+              (QStringList{"\"PEERHOST\"", "\"" + QString::fromStdString(BlackName) + "\"", "\"8 x 8\""}));
+    EXPECT_EQ(form->windowTitle(), QString::fromStdString(GameTitle) + " + PEERHOST");
+    EXPECT_EQ(PlayerSide, Black);
+    EXPECT_FALSE(VsComputer);
+    EXPECT_EQ(BoardSize, 8);
+    EXPECT_TRUE(LocalControlsLocked());
+    EXPECT_EQ(form->cursor().shape(), Qt::WaitCursor) << "black waits for the peer's first move";
+    EXPECT_EQ(Panel(2), "Move 0/0");
+
+    // A click on the peer's turn does nothing.
+    const std::int32_t first = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, first), RowOf(BoardSize, first));
+    EXPECT_EQ(History->Count, 0);
+    // The peer's move, then the local answer goes out.
+    peer.Send("M" + Digits(first));
+    ASSERT_TRUE(Wait([] { return History->Count == 1; }));
+    EXPECT_EQ(SideToMove, Black);
+    const std::int32_t answer = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, answer), RowOf(BoardSize, answer));
+    EXPECT_EQ(History->Count, 2);
+    EXPECT_TRUE(peer.Expect("M" + Digits(answer)));
+    EXPECT_FALSE(form->ListMenuUndoMove->isEnabled()) << "no undo in a network game";
+
+    // Restart: a fresh game with the same colours.
+    peer.Send("R");
+    ASSERT_TRUE(Wait([] { return History->Count == 0; }));
+    EXPECT_TRUE(NetGame);
+    EXPECT_EQ(PlayerSide, Black);
+
+    // The peer hangs up: an abandoned game, and the local game comes back.
+    peer.HangUp();
+    ASSERT_TRUE(Wait([] { return !NetGame; }));
+    EXPECT_TRUE(
+        Wait([this] { return answerer.seen.contains("message: NETWORK: Opponent has abandonned a game."); }));
+    EXPECT_TRUE(NetMenuIdle());
+    EXPECT_EQ(form->windowTitle(), QString::fromStdString(GameTitle));
+    EXPECT_TRUE(form->HintItem->isEnabled());
+    EXPECT_TRUE(SideDlg->RadioButton1->isEnabled());
+    EXPECT_EQ(VsComputer, localVsComputer);
+    EXPECT_EQ(PlayerSide, localSide);
+    EXPECT_TRUE(form->Net->RevServerSocket->isListening());
+}
+
+TEST_F(NetWindowTest, MalformedOrUntimelyPeerMessagesChangeNothing)
+{
+    StartListening();
+    TPeer peer;
+    ASSERT_TRUE(peer.Connect(WindowPort()));
+    ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+    // Before any call: no game starts on "G" or "R", no move is played, garbage is dropped.
+    peer.Send("G");
+    Settle();
+    peer.Send("R");
+    Settle();
+    peer.Send("M23xyzY");
+    Settle();
+    EXPECT_FALSE(NetGame);
+    EXPECT_EQ(History->Count, 0);
+    EXPECT_TRUE(callShown.isEmpty());
+
+    // The caller plays black, so this side has white and moves first.
+    AnsweredGame(peer, "BB8X");
+    ASSERT_EQ(PlayerSide, White);
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+    // A move on this side's turn, even a legal one, is not the peer's to make.
+    const std::int32_t legal = FirstLegalSquare();
+    peer.Send("M" + Digits(legal));
+    Settle();
+    EXPECT_EQ(History->Count, 0);
+    ClickSquare(ColumnOf(BoardSize, legal), RowOf(BoardSize, legal));
+    ASSERT_TRUE(peer.Expect("M" + Digits(legal)));
+    ASSERT_EQ(SideToMove, Black);
+    // Off the board, not digits, cut short, illegal: all refused.
+    const tBoard before = Boards[0];
+    for (const std::string bad : {"M88", "M9", "M::", "M//", "M00", "B", "Dwwww"}) {
+        SCOPED_TRACE(bad);
+        peer.Send(bad);
+        Settle(100);
+    }
+    Settle(600); // a short move waits a moment for its rest
+    EXPECT_TRUE(Boards[0] == before);
+    EXPECT_EQ(History->Count, 1);
+    EXPECT_EQ(callShown.size(), 3) << "a second call is not asked";
+    // A move cut short still lets the next message through.
+    const std::int32_t reply = FirstLegalSquare();
+    peer.Send("M8F");
+    peer.Send("M" + Digits(reply));
+    ASSERT_TRUE(Wait([] { return History->Count == 2; }));
+    EXPECT_TRUE(NetGame);
+}
+
+TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
+{
+    StartListening();
+    {
+        TPeer peer;
+        AnswerCall(peer, "BW0ME", false);
+        EXPECT_FALSE(form->connectflag);
+        EXPECT_TRUE(NetMenuConnected()) << "the connection stays open until the caller hangs up";
+        peer.HangUp();
+        ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
+        EXPECT_FALSE(answerer.seen.join('\n').contains("abandonned"));
+    }
+    {
+        // Nobody answers: the No button counts down and the call is refused at 30 seconds.
+        TPeer peer;
+        QStringList counts;
+        onCallReq = [&counts](TCallReq *d) {
+            for (int tick = 1; tick <= 300 && d->isVisible(); ++tick) {
+                d->ReqTimerTimer();
+                if (tick == 1 || tick == 10 || tick == 299) counts << d->CancelBtn->text();
+            }
+        };
+        ASSERT_TRUE(peer.Connect(WindowPort()));
+        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        peer.Send("BW8ME");
+        ASSERT_TRUE(peer.Expect("N"));
+        EXPECT_EQ(counts, (QStringList{"No=30", "No=29", "No=1"}));
+        EXPECT_FALSE(form->Net->CallReq->processing);
+        peer.HangUp();
+        ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
+    }
+    {
+        // The caller gives up while the call is being asked: the dialog closes, nothing goes out.
+        // (The dialog's modal loop runs below the test, so the test acts from inside it.)
+        TPeer peer;
+        bool asked = false;
+        onCallReq = [&](TCallReq *) {
+            if (!asked) peer.HangUp();
+            asked = true;
+        };
+        ASSERT_TRUE(peer.Connect(WindowPort()));
+        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        peer.Send("BW8ME");
+        ASSERT_TRUE(Wait([&] { return asked && !form->Net->CallReq->isVisible(); }));
+        EXPECT_TRUE(NetMenuIdle());
+        EXPECT_FALSE(NetGame);
+        EXPECT_EQ(peer.got, "");
+    }
+    EXPECT_FALSE(answerer.seen.join('\n').contains("NETWORK"));
+}
+
+TEST_F(NetWindowTest, SecondCallerIsAnsweredBusyAndItsHangUpLeavesTheGame)
+{
+    StartListening();
+    TPeer peer;
+    AnsweredGame(peer, "BW8FIRST");
+    TPeer second;
+    ASSERT_TRUE(second.Connect(WindowPort()));
+    ASSERT_TRUE(second.Expect("A"));
+    // Whatever the busy caller says is not heard.
+    second.Send("BW8SECOND");
+    second.Send("R");
+    Settle();
+    EXPECT_EQ(callShown.size(), 3);
+    second.HangUp();
+    Settle();
+    EXPECT_TRUE(NetGame);
+    EXPECT_TRUE(form->connectflag);
+    // The game goes on with the first caller.
+    const std::int32_t first = FirstLegalSquare();
+    peer.Send("M" + Digits(first));
+    ASSERT_TRUE(Wait([] { return History->Count == 1; }));
+}
+
+TEST_F(NetWindowTest, CallPlacedAgreesOnColourAndSizeAndHangsUpWithoutAbandoning)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    Start({{"net/port", QString::number(other.serverPort())}, {"net/listn", "no"}, {"options/anief", "no"}});
+    ASSERT_EQ(BoardSize, 8);
+    onCallDlg = [](TCallDlg *d) {
+        d->NetCallAddress->setText("127.0.0.1");
+        d->CallNetBlack->setChecked(true);
+        d->CallNetSize10->setChecked(true);
+        d->OKBtn->click();
+    };
+    form->NetMenuConnect->trigger();
+    ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
+    TPeer peer(other.nextPendingConnection());
+    // The call: black, 10 x 10, this computer's name.
+    ASSERT_TRUE(peer.Expect("BB0"));
+    ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+    EXPECT_FALSE(form->isserver);
+    EXPECT_FALSE(form->justconnecting);
+    EXPECT_FALSE(CallWhite);
+    EXPECT_FALSE(Call8x8);
+    EXPECT_TRUE(NetMenuConnected());
+    EXPECT_FALSE(BusyAnimationRunning);
+
+    peer.Send("Y");
+    ASSERT_TRUE(peer.Expect("G"));
+    ASSERT_TRUE(Wait([] { return NetGame; }));
+    EXPECT_EQ(form->windowTitle(), QString::fromStdString(GameTitle) + " + 127.0.0.1");
+    EXPECT_EQ(BoardSize, 10);
+    EXPECT_EQ(SqSize, 49);
+    EXPECT_EQ(form->BoardArea->width(), 530);
+    EXPECT_EQ(PlayerSide, Black);
+    EXPECT_EQ(Discs(White) + Discs(Black), 4);
+
+    // The peer has white: its move, then ours.
+    const std::int32_t first = FirstLegalSquare();
+    peer.Send("M" + Digits(first));
+    ASSERT_TRUE(Wait([] { return History->Count == 1; }));
+    const std::int32_t answer = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, answer), RowOf(BoardSize, answer));
+    EXPECT_TRUE(peer.Expect("M" + Digits(answer)));
+
+    // The peer asks for the board: this side's position goes back.
+    peer.Send("F");
+    ASSERT_TRUE(peer.Expect("D" + BoardToString()));
+
+    // Hanging up from this side: the peer sees the connection close, nothing is said here.
+    form->NetMenuDisconnect->trigger();
+    EXPECT_TRUE(peer.Closed());
+    EXPECT_FALSE(NetGame);
+    EXPECT_TRUE(NetMenuIdle());
+    EXPECT_EQ(BoardSize, 10) << "the local game keeps the size";
+    EXPECT_FALSE(answerer.seen.join('\n').contains("NETWORK"));
+}
+
+TEST_F(NetWindowTest, CallRefusedBusyOrFailedIsReported)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    Start({{"net/port", QString::number(other.serverPort())}, {"net/listn", "no"}});
+    onCallDlg = [](TCallDlg *d) {
+        d->NetCallAddress->setText("127.0.0.1");
+        d->OKBtn->click();
+    };
+    for (const char *answer : {"N", "A"}) {
+        SCOPED_TRACE(answer);
+        answerer.seen.clear();
+        form->NetMenuConnect->trigger();
+        ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
+        TPeer peer(other.nextPendingConnection());
+            ASSERT_TRUE(peer.Expect("BW8"));
+        peer.Send(answer);
+        EXPECT_TRUE(peer.Closed());
+        EXPECT_EQ(answerer.seen,
+                  QStringList{std::string(answer) == "N" ? "message: NETWORK: Opponent has refused to play."
+                                                         : "message: NETWORK: Opponent is busy."});
+        EXPECT_TRUE(NetMenuIdle());
+    }
+    // Nobody listens there any more.
+    other.close();
+    answerer.seen.clear();
+    form->NetMenuConnect->trigger();
+    ASSERT_TRUE(Wait([this] { return !answerer.seen.isEmpty(); }));
+    EXPECT_EQ(answerer.seen, QStringList{"message: NETWORK: Connection failed - opponent call error!"});
+    EXPECT_FALSE(BusyAnimationRunning);
+    EXPECT_TRUE(NetMenuIdle());
+    // Cancelling the dialog changes nothing.
+    const bool white = CallWhite;
+    onCallDlg = [](TCallDlg *d) {
+        d->CallNetWhite->setChecked(!d->CallNetWhite->isChecked());
+        d->CancelBtn->click();
+    };
+    form->NetMenuConnect->trigger();
+    Settle();
+    EXPECT_EQ(CallWhite, white);
+}
+
+TEST_F(NetWindowTest, ListeningIsClosedWhileCallingAndOpenedAgainAfterwards)
+{
+    // Both copies use one port number; the called copy lives on another loopback address.
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress("127.0.0.2"), 0));
+    StartListening({{"net/port", QString::number(other.serverPort())}});
+    onCallDlg = [](TCallDlg *d) {
+        d->NetCallAddress->setText("127.0.0.2");
+        d->OKBtn->click();
+    };
+    form->NetMenuConnect->trigger();
+    EXPECT_FALSE(form->Net->RevServerSocket->isListening()) << "no listening while the call opens";
+    EXPECT_FALSE(form->NetMenuListing->isChecked());
+    EXPECT_TRUE(form->needreopensrv);
+    ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
+    TPeer peer(other.nextPendingConnection());
+    ASSERT_TRUE(Wait([this] { return form->Net->RevServerSocket->isListening(); }));
+    EXPECT_FALSE(form->needreopensrv);
+    EXPECT_TRUE(form->NetMenuListing->isChecked());
+    // A third copy calling this one now is answered busy.
+    TPeer third;
+    ASSERT_TRUE(third.Connect(other.serverPort()));
+    EXPECT_TRUE(third.Expect("A"));
+    EXPECT_TRUE(form->connectflag);
+    EXPECT_FALSE(form->isserver);
+}
+
+TEST_F(NetWindowTest, ChatBothWays)
+{
+    StartListening();
+    TPeer peer;
+    AnsweredGame(peer, "BW8CHAT");
+    QStringList history;
+    onSendDlg = [&history](TSendDlg *d) {
+        history = d->Lines();
+        d->SendedMessages->setEditText("Hi back");
+        d->OKBtn->click();
+    };
+    peer.Send("THello\r\nthere");
+    ASSERT_TRUE(peer.Expect("THi back"));
+    EXPECT_EQ(history, QStringList{">>Hello  there"});
+    EXPECT_EQ(form->Net->SendDlg->Lines(), (QStringList{">>Hello  there", "<<Hi back"}));
+    EXPECT_EQ(form->Net->SendDlg->SendedMessages->itemText(0), "Hi back");
+    // An empty line arrives as ">>"; a line that arrives while the dialog is open only lands in the history.
+    bool sentMore = false;
+    onSendDlg = [&](TSendDlg *d) {
+        if (!sentMore) peer.Send("Tmore");
+        sentMore = true;
+        if (d->Lines().size() >= 4) d->reject();
+    };
+    peer.Send("T");
+    ASSERT_TRUE(Wait([&] { return sentMore && !form->Net->SendDlg->isVisible(); }));
+    EXPECT_EQ(form->Net->SendDlg->Lines().mid(2), (QStringList{">>", ">>more"}));
+    // Sending after the peer has gone keeps the line here and sends nothing.
+    peer.HangUp();
+    ASSERT_TRUE(Wait([] { return !NetGame; }));
+    onSendDlg = [](TSendDlg *d) {
+        d->SendedMessages->setEditText("");
+        d->OKBtn->click();
+    };
+    form->NetMenuSendMessageClick();
+    EXPECT_EQ(form->Net->SendDlg->Lines().last(), "<<");
+}
+
+TEST_F(NetWindowTest, HiddenSequencesAskForThePeersBoardAndHost)
+{
+    StartListening();
+    // Without a network game the sequences only say so.
+    TypeText("tuvbnk");
+    EXPECT_EQ(answerer.seen, QStringList{"message: Network game not in progress. Function not work."});
+    TPeer peer;
+    AnsweredGame(peer, "BW8BOARD");
+    TypeText("tuvbnk");
+    ASSERT_TRUE(peer.Expect("F"));
+    // The peer's board shows in its own window; a second one replaces it.
+    std::string shown;
+    onRemoteField = [&](TRemoteField *d) {
+        shown = d->Board();
+        d->close();
+    };
+    const std::string board = "Dbw" + std::string(62, '+');
+    peer.Send(board);
+    ASSERT_TRUE(Wait([&] { return !shown.empty(); }));
+    EXPECT_EQ(shown, board);
+    // A short board is shown with what it has.
+    shown.clear();
+    peer.Send("Dwb");
+    ASSERT_TRUE(Wait([&] { return !shown.empty(); }, 3000));
+    EXPECT_EQ(shown, "Dwb");
+    // The host sequence, after its select letter.
+    QStringList host;
+    onIPConf = [&](TIPConfForm *d) {
+        host << d->Label1->text() << d->Label2->text();
+        d->close();
+    };
+    TypeText("hpwqrzjxlomc");
+    ASSERT_TRUE(Wait([&] { return !host.isEmpty(); }));
+    EXPECT_EQ(host.value(1), "127.0.0.1");
+}
+
+TEST_F(NetWindowTest, RemoteFieldPaintsCellsWithAFaceColouredGap)
+{
+    Start();
+    TRemoteField field(form.get());
+    field.setbrd("Db+w?" + std::string(60, '+'));
+    const QImage img = field.grab().toImage();
+    const QColor face = field.palette().color(QPalette::Window);
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::black)); // column 0, row 0
+    EXPECT_EQ(img.pixelColor(14, 14), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(15, 15), face) << "one pixel of the face between cells";
+    EXPECT_EQ(img.pixelColor(0, 16), face) << "row 1 is empty";
+    EXPECT_EQ(img.pixelColor(0, 32), QColor(Qt::white));        // row 2
+    EXPECT_EQ(img.pixelColor(0, 48), QColor(0x7F, 0x7F, 0x7F)); // anything else is grey
+    EXPECT_EQ(img.pixelColor(127, 127), face) << "an empty corner cell";
+}
+
+TEST_F(NetWindowTest, CommandLineAndAllowCall)
+{
+    // "-connect" fills the address once, at the first activation; the call waits for the user.
+    QString address;
+    int shown = 0;
+    onCallDlg = [&](TCallDlg *d) {
+        ++shown;
+        address = d->NetCallAddress->text();
+        d->reject();
+    };
+    Start({{"net/listn", "no"}, {"net/port", "0"}}, {"-CONNECT", "localhost"});
+    ASSERT_TRUE(Wait([&] { return shown == 1; }));
+    EXPECT_EQ(address, "LOCALHOST");
+    EXPECT_FALSE(form->ForceConnect);
+    EXPECT_FALSE(form->justconnecting);
+    form->hide();
+    form->show();
+    Settle();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(form->NetMenuListing->isChecked());
+    // Allow call opens and closes the listening socket.
+    form->NetMenuListing->trigger();
+    EXPECT_TRUE(form->Net->RevServerSocket->isListening());
+    EXPECT_TRUE(form->NetMenuListing->isChecked());
+    form->NetMenuListing->trigger();
+    EXPECT_FALSE(form->Net->RevServerSocket->isListening());
+    EXPECT_FALSE(form->NetMenuListing->isChecked());
+    form.reset();
+
+    // "-listen" listens whatever the setting says, and the setting says so at the end.
+    Start({{"net/listn", "no"}, {"net/port", "0"}}, {"-listen"});
+    EXPECT_TRUE(form->Net->RevServerSocket->isListening());
+    EXPECT_TRUE(form->NetMenuListing->isChecked());
+    form->close();
+    EXPECT_EQ(StoredText("net", "listn"), "yes");
+}
+
+TEST_F(NetWindowTest, LocalAddressesAreListedAndCopied)
+{
+    const auto saved = LocalAddressSource;
+    LocalAddressSource = [] { return QStringList{"192.0.2.10", "198.51.100.7"}; };
+    Start();
+    QString memo;
+    onShowIP = [&](TShowIPDlg *d) {
+        memo = d->IPMemo->toPlainText();
+        d->CopyToClipboardBitBtn->click();
+    };
+    form->NetMenuShowIP->trigger();
+    EXPECT_EQ(memo, "192.0.2.10\n198.51.100.7");
+    EXPECT_EQ(QApplication::clipboard()->text(), "192.0.2.10\n198.51.100.7");
+    LocalAddressSource = [] { return QStringList{}; };
+    onShowIP = [&](TShowIPDlg *d) {
+        memo = d->IPMemo->toPlainText();
+        d->reject();
+    };
+    form->NetMenuShowIP->trigger();
+    EXPECT_EQ(memo, "") << "no address, no message";
+    LocalAddressSource = saved;
+}
+
+TEST_F(NetWindowTest, ChatDialogKeepsItsButtonsCentredAtTheBottom)
+{
+    Start();
+    TSendDlg &d = *form->Net->SendDlg;
+    EXPECT_EQ(d.size(), QSize(352, 314));
+    EXPECT_EQ(d.minimumSize(), QSize(240, 220));
+    d.show(); // resize events reach a shown window at once
+    for (const QSize size : {QSize(352, 314), QSize(240, 220), QSize(600, 500)}) {
+        d.resize(size);
+        const int w = size.width(), h = size.height();
+        EXPECT_EQ(d.OKBtn->geometry().bottom(), h - 11);
+        EXPECT_NEAR(d.CancelBtn->x() - d.OKBtn->geometry().right() - 1, 10, 1);
+        EXPECT_LE(std::abs(d.OKBtn->x() - (w - d.CancelBtn->geometry().right() - 1)), 1)
+            << "centred as a pair";
+        EXPECT_EQ(d.GroupBox2->y(), d.GroupBox1->height() + 10);
+        EXPECT_EQ(d.GroupBox1->width(), w - 10);
+    }
+    d.hide();
+}
