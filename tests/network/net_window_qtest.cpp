@@ -446,7 +446,7 @@ TEST_F(NetWindowTest, CallRefusedBusyOrFailedIsReported)
         form->NetMenuConnect->trigger();
         ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
         TPeer peer(other.nextPendingConnection());
-            ASSERT_TRUE(peer.Expect("BW8"));
+        ASSERT_TRUE(peer.Expect("BW8"));
         peer.Send(answer);
         EXPECT_TRUE(peer.Closed());
         EXPECT_EQ(answerer.seen,
@@ -579,14 +579,14 @@ TEST_F(NetWindowTest, RemoteFieldPaintsCellsWithAFaceColouredGap)
     TRemoteField field(form.get());
     field.setbrd("Db+w?" + std::string(60, '+'));
     const QImage img = field.grab().toImage();
-    const QColor face = field.palette().color(QPalette::Window);
-    EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::black)); // column 0, row 0
-    EXPECT_EQ(img.pixelColor(14, 14), QColor(Qt::black));
-    EXPECT_EQ(img.pixelColor(15, 15), face) << "one pixel of the face between cells";
-    EXPECT_EQ(img.pixelColor(0, 16), face) << "row 1 is empty";
-    EXPECT_EQ(img.pixelColor(0, 32), QColor(Qt::white));        // row 2
-    EXPECT_EQ(img.pixelColor(0, 48), QColor(0x7F, 0x7F, 0x7F)); // anything else is grey
-    EXPECT_EQ(img.pixelColor(127, 127), face) << "an empty corner cell";
+    const QRgb face = field.palette().color(QPalette::Window).rgb();
+    EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0)); // column 0, row 0
+    EXPECT_EQ(img.pixel(14, 14), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(15, 15), face) << "one pixel of the face between cells";
+    EXPECT_EQ(img.pixel(0, 16), face) << "row 1 is empty";
+    EXPECT_EQ(img.pixel(0, 32), qRgb(255, 255, 255));    // row 2
+    EXPECT_EQ(img.pixel(0, 48), qRgb(0x7F, 0x7F, 0x7F)); // anything else is grey
+    EXPECT_EQ(img.pixel(127, 127), face) << "an empty corner cell";
 }
 
 TEST_F(NetWindowTest, CommandLineAndAllowCall)

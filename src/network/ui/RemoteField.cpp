@@ -20,6 +20,10 @@ TRemoteField::TRemoteField(QWidget *parent) : QDialog(parent, kNoBorderIcons)
     setFixedSize(128, 128);
     setCursor(Qt::PointingHandCursor);
     setWindowTitle(QStringLiteral("R_BRD"));
+    // A face dark enough that white discs show on it as well as black ones.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Mid));
+    setPalette(face);
 }
 
 void TRemoteField::setbrd(const std::string &s)
