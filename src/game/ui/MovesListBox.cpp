@@ -1,7 +1,9 @@
 #include "game/ui/MovesListBox.h"
 
 #include <QFont>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace
@@ -48,6 +50,8 @@ TMovesListBox::TMovesListBox(QWidget *parent) : QListWidget(parent)
     font.setFixedPitch(true);
     font.setPixelSize(13);
     setFont(font);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
 }
 
 void TMovesListBox::Clear()
@@ -108,3 +112,40 @@ void TMovesListBox::MovesListBoxDrawItem(QPainter &painter, int index, const QRe
     }
     painter.restore();
 }
+
+int TMovesListBox::TopIndex() const
+{
+    // The list scrolls by whole rows, so the scroll bar's value is the first visible row.
+    return verticalScrollBar()->value();
+}
+
+void TMovesListBox::ScrollOneRow(int direction)
+{
+    verticalScrollBar()->triggerAction(direction < 0 ? QAbstractSlider::SliderSingleStepSub
+                                                     : QAbstractSlider::SliderSingleStepAdd);
+}
+
+void TMovesListBox::SetListCursor(Qt::CursorShape shape)
+{
+    if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
+}
+
+void TMovesListBox::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    if (OnMouseDown) OnMouseDown(event->button(), p.x(), p.y());
+}
+
+void TMovesListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click is a press like the first.
+    mousePressEvent(event);
+}
+
+void TMovesListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    if (OnMouseMove) OnMouseMove(event->buttons(), event->modifiers(), p.x(), p.y());
+}
+
+void TMovesListBox::mouseReleaseEvent(QMouseEvent *) {}

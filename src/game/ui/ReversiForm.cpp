@@ -231,18 +231,6 @@ void TReversiForm::FormActivate()
     if (ForceLoadGame) ListMenuLoadClick();
 }
 
-void TReversiForm::ListMenuLoadClick()
-{
-    // Opening a match arrives with the match file commands. Until then a match named on the command line
-    // is set aside once and the game starts as it would without it.
-    if (!ForceLoadGame) return;
-    ForceLoadGame = false;
-    UndoRedoF = false;
-    StartFirstTurn();
-    DrawBoard();
-    RepaintBoard();
-}
-
 void TReversiForm::closeEvent(QCloseEvent *event)
 {
     if (!closing) FormClose();

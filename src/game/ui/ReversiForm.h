@@ -154,6 +154,41 @@ class TReversiForm : public QMainWindow
     TNetLink *Net = nullptr; // sockets, the peer's reader and the network dialogs; a child of the window
     friend struct TNetGlue;
 
+    // History browsing, undo and redo, the move list, match files, new game and hints
+    // (ReversiForm_history.cpp, ReversiForm_match.cpp, ReversiForm_newgame.cpp).
+    void ListMenuUndoMoveClick();
+    void ListMenuRedoMoveClick();
+    void SpeedButtonUndoMouseDown();
+    void SpeedButtonRedoMouseDown();
+    void SpeedButtonUndoMouseUp();
+    void SpeedButtonRedoMouseUp();
+    void DelayTimerTimer();
+    void RepeatTimerTimer();
+    void SpeedButtonFromThisClick();
+    void SpeedButtonFromEndClick();
+    // A click on the board while browsing: continue from here, from the last position, or watch on.
+    void ChooseHistoryBranch();
+    // A click on the board while the computer is to move but not thinking (a match saved while it thought
+    // waits so at its last position): the computer moves now. False when it is not the computer's turn.
+    bool LetWaitingComputerMove();
+    // X and Y in the move list's coordinates.
+    void MovesListBoxMouseDown(Qt::MouseButton Button, int X, int Y);
+    void MovesListBoxMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ShowMoves1Click();
+    void ListMenuSaveClick();
+    void ListMenuLoadClick();
+    // Opens a match and shows its starting position, browsing; false (after saying why) when it failed.
+    bool LoadMatch(const QString &fileName);
+    void WMDropFiles(const QStringList &files);
+    void NewGameItemClick();
+    void HintItemClick();
+    bool GameNotStarted() const;
+    // A mouse button pressed on the board (client coordinates): the right one starts the help marks.
+    void FormMouseDown(Qt::MouseButton Button, int X, int Y);
+    int RepeatButtonType = 0; // 0 none, 1 Undo, 2 Redo held
+    bool RepeatButtonProcessed = false;
+    QString MatchFolder; // the folder of the last match saved or opened
+
     // The settings dialog, the View menu, the music player and the tips (ReversiForm_view.cpp,
     // presentation/ui/ReversiForm_music.cpp, DayTipForm.cpp).
     void OptionsItemClick();
@@ -260,6 +295,8 @@ class TReversiForm : public QMainWindow
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
   private:
     void createActions();
@@ -285,16 +322,19 @@ class TReversiForm : public QMainWindow
     int ScreenLines() const;
 
     // Commands of later issues: present in the menus, doing nothing yet.
-    void NewGameItemClick() {}
-    void HintItemClick() {}
-    void ListMenuUndoMoveClick() {}
-    void ListMenuRedoMoveClick() {}
-    void ListMenuSaveClick() {}
-    void ListMenuLoadClick();
     void AboutItemClick(); // presentation/ui/ReversiForm_about.cpp
     // The switches of later issues: until they act, their check marks keep showing the live state.
     void KeepCheckMarks();
-    void SpeedButtonClick() {}
+    // History browsing, the move list and match files: the buttons' and timers' events, and the steps.
+    void ConnectHistoryControls();
+    void ShowBrowsedPosition();
+    void LeaveBrowsing();
+    // The save or open dialog for a match; the chosen name, or empty when cancelled.
+    QString AskMatchFileName(bool save);
+    // With a peer connected, asks whether to end the network game for a match file, and ends it on Yes.
+    // False when the player keeps the game.
+    bool AbandonNetworkGame();
+    bool loadingMatch = false;
 
     TOptions options;
     QString programFolder;

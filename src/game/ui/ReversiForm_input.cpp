@@ -71,11 +71,11 @@ void TReversiForm::FormClick()
     if (GameOver || EngineRunning) return;
     if (NetGame && !IsHumanTurn()) return;
     if (UndoRedoF) {
-        // The choice between continuing from here or from the last position arrives with history
-        // browsing.
+        ChooseHistoryBranch();
         return;
     }
     if (AnimationOn && MoveAnimationEnabled) return;
+    if (LetWaitingComputerMove()) return;
     const std::int32_t sq = CellOf(BoardSize, NewPosX, NewPosY);
     if (!IsLegalForSideToMove(sq)) return;
 

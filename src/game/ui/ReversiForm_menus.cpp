@@ -161,7 +161,7 @@ void TReversiForm::createMenus()
     on(NetMenuShowIP, &TReversiForm::NetMenuShowIPClick);
     on(ListMenuUndoMove, &TReversiForm::ListMenuUndoMoveClick);
     on(ListMenuRedoMove, &TReversiForm::ListMenuRedoMoveClick);
-    on(ShowMoves1, &TReversiForm::KeepCheckMarks);
+    on(ShowMoves1, &TReversiForm::ShowMoves1Click);
     on(ListMenuSave, &TReversiForm::ListMenuSaveClick);
     on(ListMenuLoad, &TReversiForm::ListMenuLoadClick);
     on(RulersItem, &TReversiForm::RulersItemClick);
@@ -201,8 +201,6 @@ void TReversiForm::createComponents()
     SpeedButtonFromEnd = SpeedButton(BtnsToolBar, 135, ContinueGlyph(true));
     SpeedButtonUndo->setEnabled(false);
     SpeedButtonRedo->setEnabled(false);
-    for (QToolButton *b : {SpeedButtonUndo, SpeedButtonRedo, SpeedButtonFromThis, SpeedButtonFromEnd})
-        connect(b, &QToolButton::clicked, this, &TReversiForm::SpeedButtonClick);
 
     ReversiStatusBar = new TStatusBar(client);
 
@@ -215,6 +213,7 @@ void TReversiForm::createComponents()
     MusicPingTimer = timer(250);
     DelayTimer = timer(500);
     RepeatTimer = timer(35);
+    ConnectHistoryControls();
     createAnimationTimer();
 
     // Fixed single border: the window takes exactly the size of its menu bar and client area.

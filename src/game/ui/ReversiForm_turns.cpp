@@ -160,6 +160,9 @@ std::int32_t TReversiForm::ComputeComputerMove()
     NewGameItem->setEnabled(false);
     HintItem->setEnabled(false);
     OptionsItem->setEnabled(false);
+    // No match is opened over a running search.
+    const bool loadWasOn = ListMenuLoad->isEnabled();
+    ListMenuLoad->setEnabled(false);
     searched = std::make_unique<TSearchedPosition>(TSearchedPosition{Boards[0], SideToMove, BoardSize});
     if (FirstMove) {
         // The fixed first move needs no search.
@@ -173,6 +176,7 @@ std::int32_t TReversiForm::ComputeComputerMove()
     NewGameItem->setEnabled(true);
     HintItem->setEnabled(true);
     OptionsItem->setEnabled(true);
+    ListMenuLoad->setEnabled(loadWasOn);
     return answer;
 }
 
@@ -205,6 +209,20 @@ void TReversiForm::UpdateUndoButtons()
 
 void TReversiForm::RefreshPositionStatus()
 {
-    // Browsing a history position arrives with undo and redo; until then the panels show the position.
-    ShowScoreAndTurn();
+    // The shown position's score, end and turn; no dialog, sound or statistics come from here.
+    const TDiscCount c = CountDiscs();
+    ReversiStatusBar->SetPanelText(1, ScoreText(c));
+    GameOver = c.whiteBlocked && c.blackBlocked;
+    if (GameOver) {
+        ReversiStatusBar->SetPanelText(0, QStringLiteral("Game over"));
+    } else {
+        // A pass in the shown position is taken into account.
+        if (c.whiteBlocked && SideToMove == White) SideToMove = Black;
+        if (c.blackBlocked && SideToMove == Black) SideToMove = White;
+        ReversiStatusBar->SetPanelText(0, TurnText(SideToMove));
+    }
+    // An ended game is not browsed: it waits at its end.
+    UndoRedoF = !GameOver;
+    SpeedButtonFromThis->setEnabled(UndoRedoF);
+    SpeedButtonFromEnd->setEnabled(UndoRedoF);
 }

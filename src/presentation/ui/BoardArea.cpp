@@ -34,6 +34,7 @@ void TBoardArea::mousePressEvent(QMouseEvent *event)
     const QPoint p = event->position().toPoint();
     form->FormMouseMove(p.x(), p.y());
     if (event->button() == Qt::LeftButton) leftPressed = true;
+    form->FormMouseDown(event->button(), p.x(), p.y());
 }
 
 void TBoardArea::mouseReleaseEvent(QMouseEvent *event)

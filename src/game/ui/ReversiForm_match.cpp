@@ -1,0 +1,159 @@
+// Match files: saving the whole match, opening one from the Match menu, from the command line or by
+// dropping it on the window, and restoring the board size, the players and the level it was played with.
+#include "engine/engine_unit.h"
+#include "engine/match_file.h"
+#include "engine/move_history.h"
+#include "game/ui/MovesListBox.h"
+#include "game/ui/ReversiForm.h"
+#include "game/ui/SideDlg.h"
+#include "game/ui/message_boxes.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+
+namespace
+{
+std::filesystem::path PathOf(const QString &fileName)
+{
+    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
+}
+} // namespace
+
+QString TReversiForm::AskMatchFileName(bool save)
+{
+    // A fresh dialog each time, opening in the folder of the last match saved or opened.
+    QFileDialog dialog(this, save ? QStringLiteral("Save As") : QStringLiteral("Open"), MatchFolder);
+    dialog.setNameFilter(QStringLiteral("Velto Reversi games (*.vlg)"));
+    dialog.setDefaultSuffix(QStringLiteral("vlg"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString name = dialog.selectedFiles().first();
+    MatchFolder = QFileInfo(name).absolutePath();
+    return name;
+}
+
+void TReversiForm::ListMenuSaveClick()
+{
+    const QString name = AskMatchFileName(true);
+    if (name.isEmpty() || !History) return;
+    // The whole history is written, whatever position is shown.
+    const MatchFileResult saved = History->SaveToFile(PathOf(name));
+    if (!saved) ShowError(this, QString::fromStdString(saved.Error));
+}
+
+void TReversiForm::ListMenuLoadClick()
+{
+    // The activation that follows a box of this command must not start it again.
+    if (loadingMatch || EngineRunning) return;
+    loadingMatch = true;
+    if (!AbandonNetworkGame()) {
+        loadingMatch = false;
+        return;
+    }
+    if (ForceLoadGame) {
+        // The match named on the command line, once, without a dialog.
+        ForceLoadGame = false;
+        if (LoadMatch(ForceLoadGameStr)) {
+            SpeedButtonFromEndClick();
+        } else {
+            // Without the match the game starts as it would have without it.
+            LeaveBrowsing();
+            StartFirstTurn();
+            DrawBoard();
+            RepaintBoard();
+        }
+    } else {
+        const QString name = AskMatchFileName(false);
+        if (!name.isEmpty() && LoadMatch(name)) SpeedButtonFromEndClick();
+    }
+    loadingMatch = false;
+}
+
+bool TReversiForm::LoadMatch(const QString &fileName)
+{
+    // A search works on the board stack, the board routines and the settings that loading replaces: no
+    // match is opened while one runs (the Match menu's Open is off meanwhile, and drops are refused).
+    if (!History || EngineRunning) return false;
+    const MatchFileResult loaded = History->LoadFromFile(PathOf(fileName));
+    if (!loaded) {
+        // Nothing changed; the list keeps marking the shown position.
+        MovesListBox->SetSelection(History->Position);
+        ShowError(this, QString::fromStdString(loaded.Error));
+        return false;
+    }
+    update();
+    if (History->Size != BoardSize) {
+        // The match was played on the other board size: the keyboard cursor starts again at the top-left
+        // square, and the pictures and the window are made for the new squares behind the loading panel.
+        NewPosX = 0;
+        NewPosY = 0;
+        BoardSize = History->Size;
+        RelayoutSkins(FigureSet, HelpSet, BorderSet, true);
+    }
+    GameOver = false;
+    SideToMove = White;
+    SelectBoardProcs();
+    InitBoard();
+    // The settings dialog's controls carry the settings to the end of the program: they take the match's.
+    if (SideDlg) SideDlg->AssingItems();
+    DisableUndoButtons();
+    UpdateUndoButtons();
+    History->RewindToStart();
+    ShowMoveNumber();
+    RefreshPositionStatus();
+    DrawBoard();
+    RepaintBoard();
+    UndoRedoF = true;
+    SpeedButtonFromThis->setEnabled(true);
+    SpeedButtonFromEnd->setEnabled(true);
+    HelpMoveNoMoves1st = true;
+    return true;
+}
+
+void TReversiForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    // While the computer thinks the window takes no match: the pointer says so.
+    if (event->mimeData()->hasUrls() && !EngineRunning) event->acceptProposedAction();
+}
+
+void TReversiForm::dropEvent(QDropEvent *event)
+{
+    QStringList files;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    event->acceptProposedAction();
+    WMDropFiles(files);
+}
+
+bool TReversiForm::AbandonNetworkGame()
+{
+    if (!connectflag) return true;
+    if (!AskYesNo(this, QStringLiteral("NETWORK: Do you want abort network game?"))) return false;
+    NetMenuDisconnectClick();
+    return true;
+}
+
+void TReversiForm::WMDropFiles(const QStringList &files)
+{
+    // Only the first file counts.
+    if (files.isEmpty() || loadingMatch || EngineRunning) return;
+    const QString name = files.first();
+    if (!HasMatchFileSignature(PathOf(name))) {
+        // Files that are not matches are ignored; a folder, an unreadable file or one too short to hold a
+        // signature is named with the reason.
+        const QFileInfo info(name);
+        if (info.isFile() && info.isReadable() && info.size() >= 4) return;
+        LoadMatch(name);
+        return;
+    }
+    loadingMatch = true;
+    if (AbandonNetworkGame() && LoadMatch(name)) SpeedButtonFromEndClick();
+    loadingMatch = false;
+}

@@ -1,0 +1,77 @@
+// A new game, the hint that points the mouse pointer at the move the computer would play, whether the
+// human has moved yet, and the right click that asks for the help marks.
+#include "engine/engine_unit.h"
+#include "engine/move_history.h"
+#include "game/ui/ReversiForm.h"
+#include "game/ui/message_boxes.h"
+#include "network/peer_message.h"
+#include "presentation/board_view.h"
+#include "presentation/skins.h"
+#include "presentation/ui/BoardArea.h"
+
+#include <QCursor>
+#include <QToolButton>
+
+void TReversiForm::NewGameItemClick()
+{
+    if (NetGame) {
+        // A network game restarts on both sides: the peer is told first.
+        SendToPeer(QString::fromStdString(SimpleMessage(NetMessageKind::Restart).Text()));
+        StartNetworkGame();
+        return;
+    }
+    EraseHelpMarks();
+    ResetAnimFlags();
+    NewGame();
+    HelpMoveNoMoves1st = true;
+    LeaveBrowsing();
+    DisableUndoButtons();
+    DrawBoard();
+    RepaintBoard();
+    // The start texts, then the first turn: a computer playing colour 2 moves at once.
+    StartFirstTurn();
+}
+
+void TReversiForm::HintItemClick()
+{
+    if (GameOver || NetGame || MoveAnimationEnabled || UndoRedoF || EngineRunning) return;
+    if (VsComputer && !Practice) {
+        if (!AskYesNo(this, QStringLiteral("Looks like you would like to use Hint.\n"
+                                           "The game becomes practice (no statistics recording)!\n"
+                                           "Do you really want Hint?")))
+            return;
+        Practice = true;
+    }
+    SetWindowCursor(Qt::WaitCursor);
+    // The search reads the shown position: undo, redo and the move list wait for it.
+    DisableUndoButtons();
+    const std::int32_t sq = ComputeComputerMove();
+    UpdateUndoButtons();
+    if (JustStartedNetGame)
+        JustStartedNetGame = false;
+    else
+        SetWindowCursor(Qt::ArrowCursor);
+    if (sq == NoMove || PositionReplaced()) return;
+    const QPoint centre(20 + ColumnOf(BoardSize, sq) * SqSize + SqHalf,
+                        20 + RowOf(BoardSize, sq) * SqSize + SqHalf);
+    QCursor::setPos(BoardArea->mapToGlobal(centre));
+    // Where the window system reports no pointer move after placing the pointer, the board takes the
+    // square directly, as it does for the keyboard.
+    FormMouseMove(centre.x(), centre.y());
+    PlaySound(SND_MOVEHINT);
+}
+
+bool TReversiForm::GameNotStarted() const
+{
+    const int count = History ? History->Count : 0;
+    // PlayerSide is the computer's colour: colour 2 moves first.
+    if (PlayerSide == Black) return count < 1;
+    if (PlayerSide == White) return count < 2;
+    return false;
+}
+
+void TReversiForm::FormMouseDown(Qt::MouseButton Button, int, int)
+{
+    if (Button != Qt::RightButton) return;
+    View->StartHelpMarks();
+}

@@ -1,0 +1,190 @@
+// A new game, the hint with its practice question, whether the human has moved yet, and the right click
+// that starts the help marks, through the real window.
+#include "window_fixture.h"
+
+#include "presentation/board_view.h"
+
+#include <QAction>
+#include <QToolButton>
+
+namespace
+{
+const QString kHintQuestion = "Looks like you would like to use Hint.\n"
+                              "The game becomes practice (no statistics recording)!\n"
+                              "Do you really want Hint?";
+} // namespace
+
+class NewGameTest : public WindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // Yes/No questions get the next reply (No when none is left) and are recorded.
+        answerer.custom = [this](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !(box->standardButtons() & QMessageBox::Yes)) return false;
+            asked << box->text();
+            box->button(replies.isEmpty() ? QMessageBox::No : replies.takeFirst())->click();
+            return true;
+        };
+    }
+    void RightClick(int x, int y)
+    {
+        const QPointF at = Centre(x, y);
+        QMouseEvent press(QEvent::MouseButtonPress, at, form->BoardArea->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(form->BoardArea, &press);
+    }
+
+    QStringList asked;
+    QList<QMessageBox::StandardButton> replies;
+};
+
+TEST_F(NewGameTest, NewGameStartsAfreshFromAnyPosition)
+{
+    Start({{"options/anief", "no"}});
+    Practice = true;
+    PlayOpening(10);
+    form->UpdateUndoButtons();
+    form->ListMenuUndoMoveClick();
+    ASSERT_TRUE(form->UndoRedoF);
+    form->NewGameItem->trigger();
+    EXPECT_EQ(History->Count, 0);
+    EXPECT_EQ(form->MovesListBox->count(), 1);
+    EXPECT_EQ(form->MovesListBox->Selection(), 0);
+    EXPECT_EQ(Discs(White), 2);
+    EXPECT_EQ(Discs(Black), 2);
+    EXPECT_EQ(SideToMove, White);
+    EXPECT_FALSE(Practice || GameOver || form->UndoRedoF);
+    EXPECT_TRUE(FirstMove && form->HelpMoveNoMoves1st);
+    EXPECT_FALSE(form->SpeedButtonFromThis->isEnabled() || form->SpeedButtonFromEnd->isEnabled());
+    EXPECT_FALSE(form->SpeedButtonUndo->isEnabled() || form->ListMenuRedoMove->isEnabled());
+    EXPECT_EQ(Panel(0), "Bright is moving");
+    EXPECT_EQ(Panel(1), "Bright 2 : Dark 2");
+    EXPECT_EQ(Panel(2), "Move 0/0");
+    EXPECT_TRUE(answerer.seen.isEmpty() && asked.isEmpty());
+}
+
+TEST_F(NewGameTest, AComputerWithTheFirstColourOpensTheNewGameAtOnce)
+{
+    Start({{"options/anief", "no"}, {"options/youpl", "black"}});
+    // The computer's opening counts as no start of the game; the human's first move does.
+    EXPECT_EQ(History->Count, 1);
+    EXPECT_TRUE(form->GameNotStarted());
+    const std::int32_t sq = FirstLegalSquare();
+    ClickSquare(ColumnOf(8, sq), RowOf(8, sq));
+    EXPECT_FALSE(form->GameNotStarted());
+    form->NewGameItem->trigger();
+    EXPECT_EQ(History->Count, 1);
+    EXPECT_EQ(Boards[0][53], White);
+    EXPECT_EQ(SideToMove, Black);
+    EXPECT_EQ(Panel(2), "Move 1/1");
+    EXPECT_TRUE(form->GameNotStarted());
+
+    // With the human moving first, one move starts the game.
+    form.reset();
+    ResetStore();
+    Start({{"options/anief", "no"}});
+    EXPECT_TRUE(form->GameNotStarted());
+    ClickSquare(2, 4);
+    EXPECT_FALSE(form->GameNotStarted());
+}
+
+TEST_F(NewGameTest, AHintInACountedGameAsksFirstAndThenPointsAtTheMove)
+{
+    Start();
+    QList<unsigned> sounds;
+    QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
+
+    // No: still counted, no hint.
+    form->HintItem->trigger();
+    EXPECT_EQ(asked, QStringList({kHintQuestion}));
+    EXPECT_FALSE(Practice);
+    EXPECT_TRUE(sounds.isEmpty());
+    EXPECT_EQ(form->NewPosX, 0);
+
+    // Yes: practice, and at the first move the fixed opening square E:6 is pointed at at once.
+    replies = {QMessageBox::Yes};
+    form->HintItem->trigger();
+    EXPECT_TRUE(Practice);
+    EXPECT_EQ(form->NewPosX, 4);
+    EXPECT_EQ(form->NewPosY, 2);
+    EXPECT_EQ(form->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(sounds, QList<unsigned>({SND_CORRECT, SND_MOVEHINT}));
+    EXPECT_EQ(History->Count, 0); // the player still has to play it
+
+    // A second hint asks nothing and searches the position after a move; the board stays as it is.
+    ClickSquare(2, 4);
+    ASSERT_TRUE(WaitUntil([&] { return !form->MoveAnimationEnabled; })); // no hint during a flip
+    const tBoard before = Boards[0];
+    sounds.clear();
+    form->HintItemClick();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(sounds.back(), unsigned(SND_MOVEHINT));
+    EXPECT_TRUE(IsLegalMove(Boards[0], CellOf(8, form->NewPosX, form->NewPosY), White, Black));
+    EXPECT_EQ(Boards[0], before);
+    EXPECT_EQ(form->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(form->SpeedButtonUndo->isEnabled()); // back on after the search
+}
+
+TEST_F(NewGameTest, AHintIsRefusedWhereItCannotHelp)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TReversiForm &)> set;
+    };
+    const Case cases[] = {
+        {"browsing", [](TReversiForm &f) { f.ListMenuUndoMoveClick(); }},
+        {"game over", [](TReversiForm &) { GameOver = true; }},
+        {"flip running", [](TReversiForm &f) { f.MoveAnimationEnabled = true; }},
+        {"network game", [](TReversiForm &) { NetGame = true; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({{"options/anief", "no"}});
+        ClickSquare(2, 4);
+        c.set(*form);
+        QList<unsigned> sounds;
+        QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
+        const std::int32_t x = form->NewPosX, y = form->NewPosY;
+        form->HintItemClick();
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_TRUE(sounds.isEmpty());
+        EXPECT_FALSE(Practice);
+        EXPECT_EQ(form->NewPosX, x);
+        EXPECT_EQ(form->NewPosY, y);
+        NetGame = false;
+        form->MoveAnimationEnabled = false;
+        form.reset();
+    }
+    // Between two players a hint asks nothing and the game stays as it was.
+    Start({{"options/gamet", "human"}});
+    form->HintItemClick();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(Practice);
+    EXPECT_EQ(form->NewPosX, 4);
+}
+
+TEST_F(NewGameTest, ARightClickStartsTheHelpMarksUnlessBrowsing)
+{
+    Start({{"options/anief", "no"}});
+    RightClick(7, 7);
+    EXPECT_TRUE(form->HelpAnimationEnabled);
+    EXPECT_FALSE(form->CursorAnimationEnabled);
+    EXPECT_EQ(form->View->WhereCanMove[CellOf(8, 2, 4)], 1);
+    EXPECT_TRUE(WaitUntil([&] { return !form->HelpAnimationEnabled; }));
+    ClickSquare(2, 4);
+    form->ListMenuUndoMoveClick();
+    RightClick(7, 7);
+    EXPECT_FALSE(form->HelpAnimationEnabled);
+    // A left press is a click, not a request for help.
+    form->ListMenuRedoMoveClick();
+    form->ListMenuRedoMoveClick();
+    ASSERT_FALSE(form->UndoRedoF);
+    const QPointF at = Centre(7, 7);
+    QMouseEvent press(QEvent::MouseButtonPress, at, form->BoardArea->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->BoardArea, &press);
+    EXPECT_FALSE(form->HelpAnimationEnabled);
+}

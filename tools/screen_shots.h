@@ -1,0 +1,50 @@
+// Helpers for the screenshot tools that run the real window on a virtual X server: let the window handle
+// its events for a while or until something holds, and photograph the whole screen with ImageMagick's
+// "import -window root" into numbered files.
+#pragma once
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QString>
+#include <cstdio>
+#include <functional>
+
+// Handles events for ms milliseconds.
+inline void PumpEvents(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Handles events until done() holds or ms milliseconds have passed; true when done() holds.
+inline bool PumpUntil(const std::function<bool()> &done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Writes "<folder>/NN-<name>.png", NN counting from 01, and prints the file's name.
+class TScreenShots
+{
+  public:
+    explicit TScreenShots(QString folder) : folder(std::move(folder)) {}
+    void Shoot(const QString &name)
+    {
+        QApplication::processEvents();
+        const QString file =
+            QStringLiteral("%1/%2-%3.png").arg(folder).arg(++number, 2, 10, QLatin1Char('0')).arg(name);
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"), file});
+        std::printf("%s\n", qPrintable(file));
+    }
+
+  private:
+    QString folder;
+    int number = 0;
+};
