@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <functional>
 #include <string>
 
@@ -667,4 +668,38 @@ TEST_F(NetWindowTest, ChatDialogKeepsItsButtonsCentredAtTheBottom)
         EXPECT_EQ(d.GroupBox1->width(), w - 10);
     }
     d.hide();
+}
+
+TEST_F(NetWindowTest, NewGameRestartsBothSidesAndAMatchIsOpenedOnlyAfterAskingToEndTheGame)
+{
+    StartListening();
+    // A saved match to drop later.
+    QTemporaryDir dir;
+    const QString match = dir.filePath(QStringLiteral("m.vlg"));
+    ClickSquare(2, 4);
+    ASSERT_TRUE(History->SaveToFile(match.toStdString()));
+
+    TPeer peer;
+    AnsweredGame(peer, "BB8PEERHOST"); // the caller plays black: this side moves first
+    ASSERT_EQ(PlayerSide, White);
+    const std::int32_t sq = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+    ASSERT_TRUE(peer.Expect("M" + Digits(sq)));
+    // A hint asks nothing and points nowhere in a network game.
+    const std::int32_t x = form->NewPosX, y = form->NewPosY;
+    form->HintItemClick();
+    EXPECT_EQ(form->NewPosX, x);
+    EXPECT_EQ(form->NewPosY, y);
+
+    form->NewGameItem->trigger();
+    EXPECT_TRUE(peer.Expect("R"));
+    EXPECT_EQ(History->Count, 0);
+    EXPECT_TRUE(NetGame);
+    EXPECT_EQ(PlayerSide, White);
+
+    // Dropping a match asks first; No keeps the game and loads nothing.
+    form->WMDropFiles({match});
+    EXPECT_TRUE(answerer.seen.contains("message: NETWORK: Do you want abort network game?"));
+    EXPECT_TRUE(NetGame && form->connectflag);
+    EXPECT_EQ(History->Count, 0);
 }
