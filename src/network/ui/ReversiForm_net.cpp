@@ -19,8 +19,6 @@
 #include "network/ui/SendDlg.h"
 #include "network/ui/ShowIPDlg.h"
 #include "network/ui/net_dialogs.h"
-#include "presentation/board_view.h"
-#include "presentation/skins.h"
 #include "presentation/ui/busy_animation.h"
 
 #include <QAction>
