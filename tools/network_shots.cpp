@@ -1,0 +1,129 @@
+// Screenshots of the network dialogs and the busy panels over the real main window, on a virtual X server:
+//     xvfb-run -a -s "-screen 0 1024x768x24" tools/network_shots <output folder> <program folder>
+#include "game/ui/ReversiForm.h"
+#include "game/ui/SideDlg.h"
+#include "game/ui/StatusBar.h"
+#include "network/ui/CallDlg.h"
+#include "network/ui/CallReq.h"
+#include "network/ui/NetLink.h"
+#include "network/ui/RemoteField.h"
+#include "network/ui/SendDlg.h"
+#include "network/ui/ShowIPDlg.h"
+#include "presentation/ui/busy_animation.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace
+{
+QString outDir;
+void Pump(int ms)
+{
+    QDeadlineTimer d(ms);
+    while (!d.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+void Shoot(const QString &name)
+{
+    Pump(400);
+    const QString file = outDir + "/" + name + ".png";
+    QProcess::execute("import", {"-window", "root", file});
+    std::printf("%s\n", qPrintable(file));
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Velto Reversi");
+    outDir = argv[1];
+    TReversiForm::TOptions options;
+    options.ProgramFolder = argv[2];
+    TReversiForm form(options);
+    ShowTips = false;
+    CreateSideDlg();
+    form.show();
+    Pump(500);
+    {
+        TConnectThread busy(form.centralWidget(), (form.ClientWidth() - 200) / 2,
+                            (form.ClientHeight() - 60) / 2 - TStatusBar::BarHeight / 2);
+        busy.Resume();
+        Shoot("01-connecting");
+        busy.Terminate();
+        WaitForBusyAnimation();
+    }
+    {
+        TUnPackThread busy(form.centralWidget(), (form.ClientWidth() - 200) / 2,
+                           (form.ClientHeight() - 60) / 2 - TStatusBar::BarHeight / 2);
+        busy.Resume();
+        Shoot("02-loading");
+        busy.Terminate();
+        WaitForBusyAnimation();
+    }
+    Pump(200);
+    Shoot("03-after-busy");
+    auto showAndShoot = [&](QDialog *d, const QString &name) {
+        d->setModal(false);
+        d->show();
+        d->move(form.frameGeometry().center() - QPoint(d->width() / 2, d->height() / 2));
+        Shoot(name);
+        d->hide();
+    };
+    form.Net->CallDlg->NetCallAddress->setText("GAMEBOX");
+    showAndShoot(form.Net->CallDlg, "04-call-dialog");
+    CallerName = "LIVINGROOM-PC";
+    CallerColourText = QString::fromStdString(BlackName);
+    CallerSizeText = "10 x 10";
+    form.Net->CallReq->setModal(false);
+    form.Net->CallReq->show();
+    for (int i = 0; i < 73; ++i)
+        form.Net->CallReq->ReqTimerTimer();
+    form.Net->CallReq->move(form.frameGeometry().center() - QPoint(150, 80));
+    Shoot("05-incoming-call");
+    form.Net->CallReq->hide();
+    form.Net->SendDlg->AddLine(">>Hello, ready for a game?");
+    form.Net->SendDlg->AddLine("<<Hi! Give me a second.");
+    form.Net->SendDlg->AddLine(">>Sure");
+    showAndShoot(form.Net->SendDlg, "06-chat");
+    form.Net->SendDlg->show();
+    form.Net->SendDlg->resize(240, 220);
+    Shoot("07-chat-small");
+    form.Net->SendDlg->hide();
+    TRemoteField field(&form);
+    std::string brd = "D" + std::string(64, '+');
+    brd[1 + 3 * 8 + 3] = 'w';
+    brd[1 + 4 * 8 + 4] = 'w';
+    brd[1 + 3 * 8 + 4] = 'b';
+    brd[1 + 4 * 8 + 3] = 'b';
+    brd[1 + 5 * 8 + 3] = 'b';
+    brd[1 + 2 * 8 + 2] = '?';
+    field.setbrd(brd);
+    showAndShoot(&field, "08-remote-board");
+    TIPConfForm info(&form);
+    info.Label1->setText("LIVINGROOM-PC");
+    info.Label2->setText("127.0.0.1");
+    showAndShoot(&info, "09-remote-system");
+    LocalAddressSource = [] { return QStringList{"192.168.1.23", "10.0.0.5"}; };
+    TShowIPDlg ip(&form);
+    showAndShoot(&ip, "10-local-addresses");
+    QTimer::singleShot(600, [] {
+        QProcess::execute("import", {"-window", "root", outDir + "/11-message.png"});
+        if (auto *w = QApplication::activeModalWidget()) w->close();
+    });
+    QMessageBox box(QMessageBox::NoIcon, "Velto Reversi", "NETWORK: Opponent has refused to play.",
+                    QMessageBox::Ok);
+    box.exec();
+    form.close();
+    FreeSideDlg();
+    return 0;
+}
