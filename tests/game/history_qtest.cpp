@@ -342,6 +342,13 @@ TEST_F(HistoryTest, ALongListScrollsAtItsEdgesWhenClicked)
     ClickRow(visible - 1);
     EXPECT_EQ(History->Position, top - 1 + visible - 1);
     EXPECT_EQ(list->TopIndex(), top);
+    // Stepping back keeps the highlighted row in sight, up to the first one.
+    while (History->Position > 0) {
+        form->ListMenuUndoMoveClick();
+        ASSERT_GE(History->Position, list->TopIndex());
+        ASSERT_LT(History->Position, list->TopIndex() + visible);
+    }
+    EXPECT_EQ(list->TopIndex(), 0);
 }
 
 TEST_F(HistoryTest, HidingTheMoveListNarrowsTheWindowAroundItsCentre)

@@ -68,6 +68,8 @@ void TMovesListBox::InsertRow(int index, const std::string &text)
 void TMovesListBox::SetSelection(int index)
 {
     selection = index;
+    // The highlighted row stays in sight while the history is stepped through.
+    if (QListWidgetItem *row = item(index)) scrollToItem(row);
     viewport()->update();
 }
 
