@@ -199,6 +199,15 @@ int main(int argc, char **argv)
     ClickListRow(*form, 4);
     PumpEvents(400);
     screen.Shoot(QStringLiteral("ten-browsing"));
+
+    // The same match named on the command line: opened at the window's first activation, at its end.
+    form.reset();
+    options.Arguments = {ten};
+    form = std::make_unique<TReversiForm>(options);
+    form->show();
+    form->activateWindow(); // no window manager gives the focus here
+    PumpEvents(1000);
+    screen.Shoot(QStringLiteral("command-line-match"));
     watchModal.stop();
     form->close();
     return 0;
