@@ -22,9 +22,16 @@ TMyThread::TMyThread()
 
 TMyThread::~TMyThread()
 {
-    Terminate();
+    // Only the own flag: at program exit the helpers may be gone already.
+    terminated_.store(true, std::memory_order_relaxed);
     Resume(); // a thread that never ran still has to pass through its (stopped) search to end
     WaitFor();
+}
+
+void TMyThread::Terminate()
+{
+    terminated_.store(true, std::memory_order_relaxed);
+    StopSearchHelpers();
 }
 
 void TMyThread::Resume()

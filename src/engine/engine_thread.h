@@ -29,7 +29,7 @@ class TMyThread
 
     void Resume();
     // Asks the search to stop and returns at once; the search then answers 1000.
-    void Terminate() { terminated_.store(true, std::memory_order_relaxed); }
+    void Terminate();
     bool Terminated() const { return terminated_.load(std::memory_order_relaxed); }
     // Waits until the thread has ended, at most timeout; true when it has.
     bool WaitFor(std::chrono::milliseconds timeout);

@@ -19,8 +19,9 @@ namespace
 {
 
 constexpr std::int32_t Infinity = 1000000;
-// Searches at least this deep share the work with the helper threads; shallower ones end too soon for it.
-constexpr std::int32_t ParallelDepth = 6;
+// Searches at least this deep share the work with the helper threads; shallower ones end too soon for it
+// (within a millisecond or so, where waking the helpers costs more than they bring).
+template <class G> constexpr std::int32_t ParallelDepth = G::Size == 8 ? 8 : 6;
 // Nodes at least this deep leave a move that another thread is searching for last.
 constexpr std::int32_t DeferDepth = 4;
 // Nodes at least this deep order their moves by the opponent's best reply, not only by the move itself.
@@ -160,7 +161,7 @@ std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int3
     BestMoves[ply] = NoMove;
     const Bits moves = SearchMoves(own, opp);
     if (moves) {
-        if (depth < ParallelDepth) return RootMoves(own, opp, moves, depth, ply, alpha, beta, true);
+        if (depth < ParallelDepth<G>) return RootMoves(own, opp, moves, depth, ply, alpha, beta, true);
         THelperJob<G> &job = HelperJobOf<G>();
         job = {own, opp, depth, eval_, {}};
         TSearchHelpers &helpers = TSearchHelpers::Instance();
@@ -458,6 +459,11 @@ std::int32_t Search10(std::int32_t move, std::int32_t mover, std::int32_t toMove
 void SetSearchStopFlag(const std::atomic<bool> *flag)
 {
     ThreadStopFlag = flag;
+}
+
+void StopSearchHelpers()
+{
+    TSearchHelpers::RequestAbort();
 }
 
 void SetSearchThreads(std::int32_t threads)

@@ -30,6 +30,10 @@ std::int32_t Search10(std::int32_t move, std::int32_t mover, std::int32_t toMove
 // sets its terminated flag here before it searches. A search on a thread without one runs to its end.
 void SetSearchStopFlag(const std::atomic<bool> *flag);
 
+// Ends the helper threads' share of the running search at once (any thread may ask). The search itself
+// stops on its own flag; this only frees the processors for it sooner.
+void StopSearchHelpers();
+
 // How many threads a deep search may use, the calling one included (1: it alone). By default one per
 // hardware thread. The answer never depends on it, only the time.
 void SetSearchThreads(std::int32_t threads);

@@ -15,6 +15,18 @@ void LowerThisThreadsPriority()
 #endif
 }
 
+namespace
+{
+// The helpers once they exist, until they are destroyed.
+std::atomic<TSearchHelpers *> Existing{nullptr};
+} // namespace
+
+void TSearchHelpers::RequestAbort()
+{
+    if (TSearchHelpers *helpers = Existing.load(std::memory_order_acquire))
+        helpers->abort_.store(true, std::memory_order_relaxed);
+}
+
 TSearchHelpers &TSearchHelpers::Instance()
 {
     static TSearchHelpers helpers(
@@ -27,10 +39,12 @@ TSearchHelpers::TSearchHelpers(std::int32_t count)
     threads_.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 1; i <= count; ++i)
         threads_.emplace_back(&TSearchHelpers::Run, this, i);
+    Existing.store(this, std::memory_order_release);
 }
 
 TSearchHelpers::~TSearchHelpers()
 {
+    Existing.store(nullptr, std::memory_order_release);
     {
         std::unique_lock<std::mutex> lock(mutex_);
         closing_ = true;

@@ -35,6 +35,10 @@ class TSearchHelpers
     std::int32_t Start(Work work, void *context, std::int32_t limit);
     // Raises Abort(); with wait, returns once every helper has returned from the job's work.
     void Finish(bool wait);
+    // Raises Abort() of the helpers, if they exist, at once and from any thread: the helpers' share of a
+    // search being stopped is worthless, and they should leave the processors to the search thread that
+    // is unwinding. Never creates the helpers.
+    static void RequestAbort();
     // Raised when the job is to end; the helpers' searches poll it once per node.
     const std::atomic<bool> &Abort() const { return abort_; }
     std::int32_t Count() const { return static_cast<std::int32_t>(threads_.size()); }
