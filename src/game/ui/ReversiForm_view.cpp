@@ -2,10 +2,10 @@
 // restart, the board size), the picture style switches with the reload of the skins behind the "Loading..."
 // animation, and the animation, sound and music switches.
 #include "engine/engine_unit.h"
-#include "engine/move_history.h"
 #include "game/ui/ReversiForm.h"
 #include "game/ui/SideDlg.h"
 #include "game/ui/StatusBar.h"
+#include "game/ui/message_boxes.h"
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
 #include "presentation/skins.h"
@@ -21,28 +21,15 @@
 
 namespace
 {
-// The human has not moved yet in this game: with the computer as colour 2 its own first move does not
-// count.
-bool HumanHasNotMoved()
-{
-    const std::int32_t count = History ? History->Count : 0;
-    if (PlayerSide == Black) return count < 1;
-    if (PlayerSide == White) return count < 2;
-    return false;
-}
-
 // A level or engine change in a counted game against the computer after the human's first move makes it a
 // practice game, once the player agrees. True when the change may go ahead.
-bool AgreeToPractice(QWidget *parent)
+bool AgreeToPractice(TReversiForm &form)
 {
-    if (GameOver || NetGame || !VsComputer || HumanHasNotMoved() || Practice) return true;
-    const int answer =
-        QMessageBox::question(parent, QStringLiteral("Confirm"),
-                              QStringLiteral("Looks like you would like to change Computer`s Level.\n"
-                                             "The game becomes practice (no statistics recording)!\n"
-                                             "Do you really want do this?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer != QMessageBox::Yes) return false;
+    if (GameOver || NetGame || !VsComputer || form.GameNotStarted() || Practice) return true;
+    if (!AskYesNo(&form, QStringLiteral("Looks like you would like to change Computer`s Level.\n"
+                                        "The game becomes practice (no statistics recording)!\n"
+                                        "Do you really want do this?")))
+        return false;
     Practice = true;
     return true;
 }
@@ -109,7 +96,7 @@ void TReversiForm::ApplySettings()
     // The level, with the practice question.
     const std::int32_t oldLevel = BabyLevel ? 0 : Level;
     Level = std::max(dlg.ComboBox5->currentIndex(), 0);
-    if (Level != oldLevel && !AgreeToPractice(this)) {
+    if (Level != oldLevel && !AgreeToPractice(*this)) {
         Level = oldLevel;
         dlg.ComboBox5->setCurrentIndex(oldLevel);
     }
@@ -122,7 +109,7 @@ void TReversiForm::ApplySettings()
     // The engine, with the same question (not asked again once the game is practice).
     const bool oldEngine = AdvancedEngine;
     AdvancedEngine = dlg.ComboBox2->currentIndex() == 1;
-    if (AdvancedEngine != oldEngine && !AgreeToPractice(this)) {
+    if (AdvancedEngine != oldEngine && !AgreeToPractice(*this)) {
         AdvancedEngine = oldEngine;
         dlg.ComboBox2->setCurrentIndex(oldEngine ? 1 : 0);
     }

@@ -2,11 +2,11 @@
 // by a 250 ms timer; the music switch, the hold while the window is minimised, the music folder chooser
 // and the volume dialog.
 #include "game/ui/ReversiForm.h"
+#include "game/ui/message_boxes.h"
 #include "presentation/ui/MusicFolder.h"
 #include "presentation/ui/VolumeDlg.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QSlider>
 #include <QTimer>
 
@@ -75,11 +75,8 @@ void TReversiForm::Musicsource1Click()
     if (!chosen.isEmpty()) {
         Settings.MusicFolder = chosen;
     } else {
-        const int answer = QMessageBox::question(
-            this, QStringLiteral("Confirm"),
-            QStringLiteral("New music folder is not selected.\nSetup default music folder?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes) return;
+        if (!AskYesNo(this, QStringLiteral("New music folder is not selected.\nSetup default music folder?")))
+            return;
         Settings.MusicFolder = DataFolder() + QStringLiteral("/MUSIC");
     }
     if (Settings.MusicFolder != old) {
