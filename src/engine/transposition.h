@@ -5,7 +5,15 @@
 #include "engine/bitboard.h"
 
 #include <atomic>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+
+// Memory for a transposition table, zeroed, kept for the rest of the program; null when there is none.
+// On Linux it asks for large pages: the table's random accesses would otherwise miss the processor's
+// address cache nearly every time.
+void *TableMemory(std::size_t bytes);
 
 // What the table knows about one position: lower <= value <= upper when searched to depth, and the move
 // that was best there (a bit index, -1 for none), worth trying first at any depth.
@@ -31,14 +39,20 @@ template <class G> class TTranspositionTable
     using Bits = typename G::Bits;
 
     // Forgets everything at once: entries of an earlier search never match again. Not during a search.
-    // The first time it also writes to every page of the table: a page first read and then written by a
-    // search would be swapped for a private copy while the search threads run, and the system then has to
-    // stop them all to flush their address caches.
+    // The first search finds the table's memory (see TableMemory).
     void NewSearch()
     {
-        if (generation_ == 1)
-            for (std::size_t i = 0; i < BucketCount; i += 4096 / sizeof(Bucket) + 1)
-                table_[i].sequence.store(0, std::memory_order_relaxed);
+        if (!table_) {
+            std::size_t count = BucketCount;
+            void *memory = TableMemory(count * sizeof(Bucket));
+            if (!memory) { // no memory to spare: a small table does, only slower
+                memory = fallback_;
+                count = FallbackCount;
+            }
+            table_ = static_cast<Bucket *>(memory);
+            std::uninitialized_value_construct_n(table_, count); // zeroed: generation 0 never matches
+            shift_ = 64 - std::countr_zero(count);
+        }
         ++generation_;
     }
 
@@ -181,9 +195,12 @@ template <class G> class TTranspositionTable
                     std::memory_order_relaxed);
     }
 
-    const Bucket &BucketOf(Bits own, Bits opp) const { return table_[Hash(own, opp) >> (64 - BucketBits)]; }
-    Bucket &BucketOf(Bits own, Bits opp) { return table_[Hash(own, opp) >> (64 - BucketBits)]; }
+    const Bucket &BucketOf(Bits own, Bits opp) const { return table_[Hash(own, opp) >> shift_]; }
+    Bucket &BucketOf(Bits own, Bits opp) { return table_[Hash(own, opp) >> shift_]; }
 
-    std::uint32_t generation_ = 1; // zeroed entries (generation 0) never match
-    Bucket table_[BucketCount];
+    static constexpr std::size_t FallbackCount = 1024;
+    std::uint32_t generation_ = 0;
+    Bucket *table_ = nullptr;
+    std::int32_t shift_ = 64;
+    Bucket fallback_[FallbackCount];
 };
