@@ -155,6 +155,16 @@ void BenchStopLatency()
         latencies.size(), Median(latencies), *std::max_element(latencies.begin(), latencies.end()));
 }
 
+// The first search of each size maps its table and starts the helper threads: not part of any timing.
+void WarmUp()
+{
+    for (std::int32_t size : {8, 10}) {
+        LoadPosition(BenchPositions(size, 1).front());
+        SetPlayingLevel(9, false);
+        FastSearch();
+    }
+}
+
 int DefaultMode(int argc, char **argv)
 {
     std::int32_t firstLevel = 1, lastLevel = 9, count = 32;
@@ -178,6 +188,7 @@ int DefaultMode(int argc, char **argv)
     }
     firstLevel = std::clamp(firstLevel, 0, 9); // 0 is level 1 with BabyLevel
     lastLevel = std::clamp(lastLevel, firstLevel, 9);
+    WarmUp();
     std::printf("size engine   level  median ms   worst ms  Mnodes/s  plain med ms   speed-up   same  "
                 "plain Mn/s  node ratio\n");
     for (std::int32_t size : sizes) {
