@@ -11,6 +11,7 @@
 #include "game/ui/StatForm.h"
 #include "platform/registry.h"
 
+#include "screen_shots.h"
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -27,22 +28,17 @@
 namespace
 {
 QString outDir;
-int shotNumber = 0;
 
 void Pump(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    PumpEvents(ms);
 }
 
+// The numbered shots go to outDir, which main sets before the first one.
 void Shoot(const QString &name)
 {
-    QApplication::processEvents();
-    const QString file =
-        QStringLiteral("%1/%2-%3.png").arg(outDir).arg(++shotNumber, 2, 10, QLatin1Char('0')).arg(name);
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-    std::printf("%s\n", qPrintable(file));
+    static TScreenShots shots(outDir);
+    shots.Shoot(name);
 }
 
 // Waits (handling events) until done() holds.
