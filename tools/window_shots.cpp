@@ -42,15 +42,7 @@ void Shoot(const QString &name)
 }
 
 // Waits (handling events) until done() holds.
-bool WaitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+bool WaitFor(const std::function<bool()> &done, int ms = 10000) { return PumpUntil(done, ms); }
 
 void SetRows(std::initializer_list<const char *> rows)
 {
