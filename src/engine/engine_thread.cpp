@@ -101,10 +101,11 @@ std::int32_t ComputeComputerMove(const std::function<void()> &pumpEvents)
     const std::shared_ptr<TMyThread> thread = TMyThread::Create();
     EngineThread = thread;
     thread->Resume();
-    while (EngineRunning.load(std::memory_order_acquire)) {
+    // The window gets at least one pass, however quick the search.
+    do {
         pumpEvents();
         thread->WaitFor(std::chrono::milliseconds(1));
-    }
+    } while (EngineRunning.load(std::memory_order_acquire));
     // A search stopped meanwhile (window closing, new network game) gives no move, even if it had just
     // finished: the position it was asked about is gone.
     return thread->Terminated() ? NoMove : BestMoves[0];

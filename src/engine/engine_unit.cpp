@@ -45,6 +45,7 @@ OBoardTracker *History = nullptr;
 std::string WhiteName;
 std::string BlackName;
 const std::string GameTitle = "Velto Reversi 4.50";
+std::uint64_t GameSerial = 0;
 bool RemoteMovePending = false;
 std::int32_t RemoteX = 0;
 std::int32_t RemoteY = 0;

@@ -99,6 +99,10 @@ extern OBoardTracker *History;
 extern std::string WhiteName;
 extern std::string BlackName;
 extern const std::string GameTitle;
+// Advanced by every new game (a restart too), match load and continue-from-here. Code that waits while the
+// window handles events marks the game with it (game_mark.h) to learn afterwards whether the game it waited
+// for is still the one on the board.
+extern std::uint64_t GameSerial;
 extern bool RemoteMovePending;
 extern std::int32_t RemoteX;
 extern std::int32_t RemoteY;

@@ -247,6 +247,7 @@ MatchFileResult OBoardTracker::LoadFromFile(const fs::path &file)
     if (result.Status == MatchFileStatus::NotAMatchFile) RebuildList(0);
     if (!result) return result;
 
+    ++GameSerial;
     Size = match.size;
     Moves = std::move(match.moves);
     Count = static_cast<std::int32_t>(Moves.size());

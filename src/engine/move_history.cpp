@@ -43,6 +43,7 @@ std::string MoveLineText(std::int32_t index, const TMove &move, std::int32_t siz
 
 void OBoardTracker::Init()
 {
+    ++GameSerial;
     Moves.clear();
     Count = 0;
     Position = 0;
@@ -75,6 +76,8 @@ void OBoardTracker::AddMove(std::int32_t sq, std::int32_t who, std::int32_t opp)
 
 void OBoardTracker::Cut()
 {
+    // Play that goes on from an earlier position is another game than the one whose moves it drops.
+    if (Position < Count) ++GameSerial;
     Moves.resize(static_cast<std::size_t>(Position));
     Count = Position;
 }

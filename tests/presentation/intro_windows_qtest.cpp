@@ -43,16 +43,6 @@ template <class F> bool Until(F done, int ms = 5000)
     return true;
 }
 
-void Click(QWidget *w, QPoint at)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
-
 } // namespace
 
 TEST(AboutBox, ShowsTheIntroAndClosesOnAClick)
@@ -83,7 +73,7 @@ TEST(AboutBox, ShowsTheIntroAndClosesOnAClick)
             EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, frame[static_cast<std::size_t>((259 - p.y()) * 380 + p.x())])
                 << p.x() << "," << p.y();
 
-        Click(box.get(), QPoint(100, 100));
+        ClickAt(box.get(), QPoint(100, 100));
         EXPECT_FALSE(box->isVisible());
         box.reset();
         EXPECT_EQ(IntroThreads(), 0) << "the intro thread ends with the box";
@@ -108,7 +98,7 @@ TEST(AboutBox, TheAboutCommandOpensTheBoxModally)
         }
         EXPECT_EQ(box->parentWidget(), form.get());
         animated = Until([box] { return box->Intro()->IntroRenderVars().ScrlPos >= 4; });
-        Click(box, QPoint(10, 10));
+        ClickAt(box, QPoint(10, 10));
     });
     form->AboutItem->trigger();
     EXPECT_TRUE(opened);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/engine_unit.h"
+#include "engine/game_mark.h"
 #include "game/ui/settings_io.h"
 #include "platform/sound_effects.h"
 
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -105,6 +107,27 @@ class TReversiForm : public QMainWindow
     void DisableUndoButtons();
     void UpdateUndoButtons();
     void RefreshPositionStatus();
+
+    // A turn is under way: the turn loop (the computer's answer with its search and the wait for the
+    // human's flip, the pass and result boxes), a hint's search, or a peer's move waiting for the local flip.
+    // The board takes no move and the commands that would replace the position refuse meanwhile.
+    bool TurnInProgress() const;
+    // Whether each command may run now. Each handler asks its own rule, the same that switches its menu
+    // item or button, so a command that reaches a handler by any other way (a press on a disabled button,
+    // a timer, a call from a wait) does nothing either.
+    bool NewGameAllowed() const;
+    bool HintAllowed() const;
+    bool OptionsAllowed() const;
+    bool UndoAllowed() const;
+    bool ContinueAllowed() const; // from this position or from the last one
+    bool SaveAllowed() const;
+    bool OpenAllowed() const;
+    bool DropAllowed() const; // a match dropped on the window
+    bool CallAllowed() const;
+
+    // The waits that keep handling events, for tests to act inside them: the hook runs on every pass.
+    enum class TWaitKind { Engine, Flip };
+    std::function<void(TWaitKind)> OnWaitPass;
 
     // Drawing, animation and sound (presentation/ui/ReversiForm_draw.cpp).
     void DrawBoard();
@@ -312,8 +335,19 @@ class TReversiForm : public QMainWindow
     void PlaceDisc(std::int32_t sq);
     // The result or pass box, with the end-of-game sound.
     void ShowResult(int kind, int a, int b);
-    // True when the position differs from the one the last search was started on.
-    bool PositionReplaced() const;
+    // The count step of the turn loop: the score, the switch of sides, passes and the end of the game.
+    // False when the loop is to stop: the game is over, or a box's wait brought another game or position.
+    bool CountStep();
+    // The computer step: the search, the wait for the human's flip, the computer's move. False when the
+    // answer was dropped because the game, the position or the turn changed while it waited.
+    bool PlayComputerMove();
+    // Waits while the last move's flip runs, handling events. True when the flip has ended on the game,
+    // position and turn of mark; false as soon as they have changed (the caller then drops its move).
+    bool WaitForFlip(const TGameMark &mark);
+    int turnDepth = 0; // turns under way, nested ones included
+    void BeginTurn();
+    void EndTurn();
+    friend class TTurnScope;
     // Asks a running search to stop without waiting for it.
     void StopSearch();
     // Brings the board view's changes of the window surface to the screen.
@@ -343,13 +377,19 @@ class TReversiForm : public QMainWindow
     bool destroyed = false;
     bool wasMinimized = false;
     bool listening = false; // the listening socket is open (arrives with network play)
-    // The position the running search works on: its answer is played only on this position.
-    struct TSearchedPosition {
-        tBoard board;
-        std::int32_t side;
-        std::int32_t size;
-    };
-    std::unique_ptr<TSearchedPosition> searched;
+};
+
+// Marks a turn as under way for as long as it lives.
+class TTurnScope
+{
+  public:
+    explicit TTurnScope(TReversiForm &form) : form(form) { form.BeginTurn(); }
+    ~TTurnScope() { form.EndTurn(); }
+    TTurnScope(const TTurnScope &) = delete;
+    TTurnScope &operator=(const TTurnScope &) = delete;
+
+  private:
+    TReversiForm &form;
 };
 
 // The main window of the running program.

@@ -29,6 +29,9 @@ class TRepeatButtonWatcher : public QObject
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A disabled button hears nothing: presses still reach this filter, but must not step.
+        const auto *button = qobject_cast<QWidget *>(watched);
+        if (button && !button->isEnabled()) return QObject::eventFilter(watched, event);
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
             down();
         else if (event->type() == QEvent::MouseButtonRelease)
@@ -84,14 +87,14 @@ void TReversiForm::LeaveBrowsing()
 
 void TReversiForm::ListMenuUndoMoveClick()
 {
-    // A search (the computer's answer or a hint) works on the shown position: it stays until the end.
-    if (!History || EngineRunning) return;
+    // A turn under way (the computer's answer or a hint) works on the shown position: it stays until the end.
+    if (!UndoAllowed()) return;
     if (History->Undo()) ShowBrowsedPosition();
 }
 
 void TReversiForm::ListMenuRedoMoveClick()
 {
-    if (!History || EngineRunning) return;
+    if (!UndoAllowed()) return;
     if (!History->Redo(true)) return;
     ShowBrowsedPosition();
     // The last position is the live game again.
@@ -155,13 +158,17 @@ void TReversiForm::RepeatTimerTimer()
 
 void TReversiForm::SpeedButtonFromThisClick()
 {
-    if (!UndoRedoF || !History || EngineRunning) return;
+    if (!ContinueAllowed()) return;
     if (VsComputer && !Practice) {
-        if (!AskYesNo(this, QStringLiteral("Looks like you would like to Undo some moves.\n"
-                                           "The game becomes practice (no statistics recording)!\n"
-                                           "Do you really want Undo?"))) {
+        const TGameMark asked = MarkGame();
+        const bool yes = AskYesNo(this, QStringLiteral("Looks like you would like to Undo some moves.\n"
+                                                       "The game becomes practice (no statistics recording)!\n"
+                                                       "Do you really want Undo?"));
+        // The answer was about the position shown when the question came up.
+        if (!StillOn(asked) || !ContinueAllowed()) return;
+        if (!yes) {
             ShowMessage(this, QStringLiteral("Ok. The game now continues from last position."));
-            SpeedButtonFromEndClick();
+            if (StillOn(asked)) SpeedButtonFromEndClick();
             return;
         }
         Practice = true;
@@ -178,7 +185,7 @@ void TReversiForm::SpeedButtonFromThisClick()
 
 void TReversiForm::SpeedButtonFromEndClick()
 {
-    if (!UndoRedoF || !History || EngineRunning) return;
+    if (!ContinueAllowed()) return;
     while (History->Redo(false)) {
     }
     ShowMoveNumber();
@@ -190,8 +197,12 @@ void TReversiForm::SpeedButtonFromEndClick()
 
 void TReversiForm::ChooseHistoryBranch()
 {
+    const TGameMark clicked = MarkGame();
     TChoice dlg(this);
     const int result = dlg.exec();
+    // The choice was made for the position shown when the board was clicked; whatever replaced it while the
+    // box was open (a network game, a match, a step through the history) wins.
+    if (!StillOn(clicked)) return;
     if (result == TChoice::FromLastPosition) SpeedButtonFromEndClick();
     if (result == TChoice::FromThisPosition) SpeedButtonFromThisClick();
 }
@@ -210,7 +221,7 @@ bool TReversiForm::LetWaitingComputerMove()
 void TReversiForm::MovesListBoxMouseDown(Qt::MouseButton Button, int, int Y)
 {
     if (!SpeedButtonUndo->isEnabled() || !SpeedButtonRedo->isEnabled() || Button != Qt::LeftButton) return;
-    if (!History || EngineRunning) return;
+    if (!UndoAllowed()) return;
     // A drag above the list (the pointer held beyond its top) names no row.
     if (Y < 0) return;
     const int row = Y / TMovesListBox::RowHeight + MovesListBox->TopIndex();

@@ -3,6 +3,7 @@
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
 #include "game/ui/ReversiForm.h"
+#include "network/ui/NetLink.h"
 #include "presentation/skins.h"
 #include "presentation/ui/BoardArea.h"
 
@@ -68,7 +69,8 @@ void TReversiForm::PlaceDisc(std::int32_t sq)
 
 void TReversiForm::FormClick()
 {
-    if (GameOver || EngineRunning) return;
+    // A turn under way (the computer's answer waiting for the flip, a box of the turn loop) takes no move.
+    if (GameOver || TurnInProgress()) return;
     if (NetGame && !IsHumanTurn()) return;
     if (UndoRedoF) {
         ChooseHistoryBranch();
@@ -92,9 +94,15 @@ void TReversiForm::ApplyRemoteMove()
     const std::int32_t sq = CellOf(BoardSize, RemoteX, RemoteY);
     // An illegal or out-of-turn move from the peer is dropped without a message.
     if (sq < 0 || sq >= static_cast<std::int32_t>(Boards[0].size()) || !IsLegalForSideToMove(sq)) return;
-    if (AnimationOn)
-        while (MoveAnimationEnabled)
-            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    const TGameMark received = MarkGame();
+    TTurnScope turn(*this);
+    {
+        // The local move's flip ends first. The peer's next messages wait meanwhile, so that each of its
+        // moves meets the position the one before left; a restart, a hang-up or a new game handled during
+        // the wait drops this move, and it is tested again on the position it is played on.
+        THeldPeerMessages held(*Net);
+        if (!WaitForFlip(received) || !IsLegalForSideToMove(sq)) return;
+    }
     PlaceDisc(sq);
     NextTurn(false);
 }

@@ -41,8 +41,10 @@ QString TReversiForm::AskMatchFileName(bool save)
 
 void TReversiForm::ListMenuSaveClick()
 {
+    if (!SaveAllowed()) return;
     const QString name = AskMatchFileName(true);
-    if (name.isEmpty() || !History) return;
+    // A network game agreed while the dialog was open is not saved.
+    if (name.isEmpty() || !SaveAllowed()) return;
     // The whole history is written, whatever position is shown.
     const MatchFileResult saved = History->SaveToFile(PathOf(name));
     if (!saved) ShowError(this, QString::fromStdString(saved.Error));
@@ -50,8 +52,10 @@ void TReversiForm::ListMenuSaveClick()
 
 void TReversiForm::ListMenuLoadClick()
 {
-    // The activation that follows a box of this command must not start it again.
-    if (loadingMatch || EngineRunning) return;
+    // The command line's match opens at the first activation, whatever the menu item shows; the menu's
+    // Open follows its item's rule. The activation that follows a box of this command must not start it
+    // again (loadingMatch).
+    if (ForceLoadGame ? !DropAllowed() : !OpenAllowed()) return;
     loadingMatch = true;
     if (!AbandonNetworkGame()) {
         loadingMatch = false;
@@ -60,9 +64,11 @@ void TReversiForm::ListMenuLoadClick()
     if (ForceLoadGame) {
         // The match named on the command line, once, without a dialog.
         ForceLoadGame = false;
+        const TGameMark waiting = MarkGame();
         if (LoadMatch(ForceLoadGameStr)) {
             SpeedButtonFromEndClick();
-        } else {
+        } else if (StillOn(waiting)) {
+            // (Unless a network game began while the error was shown.)
             // Without the match the game starts as it would have without it.
             LeaveBrowsing();
             StartFirstTurn();
@@ -71,16 +77,18 @@ void TReversiForm::ListMenuLoadClick()
         }
     } else {
         const QString name = AskMatchFileName(false);
-        if (!name.isEmpty() && LoadMatch(name)) SpeedButtonFromEndClick();
+        // A call taken while the dialog was open is asked about as before opening the dialog.
+        if (!name.isEmpty() && AbandonNetworkGame() && LoadMatch(name)) SpeedButtonFromEndClick();
     }
     loadingMatch = false;
 }
 
 bool TReversiForm::LoadMatch(const QString &fileName)
 {
-    // A search works on the board stack, the board routines and the settings that loading replaces: no
-    // match is opened while one runs (the Match menu's Open is off meanwhile, and drops are refused).
-    if (!History || EngineRunning) return false;
+    // A turn works on the board stack, the board routines and the settings that loading replaces: no match
+    // is opened while one is under way (the Match menu's Open is off meanwhile, and drops are refused), nor
+    // during a network game.
+    if (!History || TurnInProgress() || NetGame) return false;
     const MatchFileResult loaded = History->LoadFromFile(PathOf(fileName));
     if (!loaded) {
         // Nothing changed; the list keeps marking the shown position.
@@ -119,8 +127,8 @@ bool TReversiForm::LoadMatch(const QString &fileName)
 
 void TReversiForm::dragEnterEvent(QDragEnterEvent *event)
 {
-    // While the computer thinks the window takes no match: the pointer says so.
-    if (event->mimeData()->hasUrls() && !EngineRunning) event->acceptProposedAction();
+    // While a turn is under way the window takes no match: the pointer says so.
+    if (event->mimeData()->hasUrls() && DropAllowed()) event->acceptProposedAction();
 }
 
 void TReversiForm::dropEvent(QDropEvent *event)
@@ -143,7 +151,7 @@ bool TReversiForm::AbandonNetworkGame()
 void TReversiForm::WMDropFiles(const QStringList &files)
 {
     // Only the first file counts.
-    if (files.isEmpty() || loadingMatch || EngineRunning) return;
+    if (files.isEmpty() || !DropAllowed()) return;
     const QString name = files.first();
     if (!HasMatchFileSignature(PathOf(name))) {
         // Files that are not matches are ignored; a folder, an unreadable file or one too short to hold a

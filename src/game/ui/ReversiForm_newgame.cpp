@@ -14,6 +14,7 @@
 
 void TReversiForm::NewGameItemClick()
 {
+    if (!NewGameAllowed()) return;
     if (NetGame) {
         // A network game restarts on both sides: the peer is told first.
         SendToPeer(QString::fromStdString(SimpleMessage(NetMessageKind::Restart).Text()));
@@ -34,24 +35,31 @@ void TReversiForm::NewGameItemClick()
 
 void TReversiForm::HintItemClick()
 {
-    if (GameOver || NetGame || MoveAnimationEnabled || UndoRedoF || EngineRunning) return;
+    if (!HintAllowed() || GameOver || MoveAnimationEnabled || UndoRedoF) return;
+    const TGameMark asked = MarkGame();
     if (VsComputer && !Practice) {
-        if (!AskYesNo(this, QStringLiteral("Looks like you would like to use Hint.\n"
-                                           "The game becomes practice (no statistics recording)!\n"
-                                           "Do you really want Hint?")))
-            return;
+        const bool yes = AskYesNo(this, QStringLiteral("Looks like you would like to use Hint.\n"
+                                                       "The game becomes practice (no statistics recording)!\n"
+                                                       "Do you really want Hint?"));
+        // The question was about the game on the board when it came up.
+        if (!yes || !StillOn(asked) || !HintAllowed()) return;
         Practice = true;
     }
     SetWindowCursor(Qt::WaitCursor);
-    // The search reads the shown position: undo, redo and the move list wait for it.
-    DisableUndoButtons();
-    const std::int32_t sq = ComputeComputerMove();
+    std::int32_t sq = NoMove;
+    {
+        // The search reads the shown position: undo, redo and the move list wait for it.
+        TTurnScope turn(*this);
+        DisableUndoButtons();
+        sq = ComputeComputerMove();
+    }
     UpdateUndoButtons();
     if (JustStartedNetGame)
         JustStartedNetGame = false;
     else
         SetWindowCursor(Qt::ArrowCursor);
-    if (sq == NoMove || PositionReplaced()) return;
+    // A hint found for a position that is gone points at nothing.
+    if (sq == NoMove || !StillOn(asked)) return;
     const QPoint centre(20 + ColumnOf(BoardSize, sq) * SqSize + SqHalf,
                         20 + RowOf(BoardSize, sq) * SqSize + SqHalf);
     QCursor::setPos(BoardArea->mapToGlobal(centre));

@@ -2,6 +2,7 @@
 // bar, and the computer's move on the engine thread while the window keeps handling events.
 #include "engine/engine_thread.h"
 #include "engine/engine_unit.h"
+#include "engine/game_mark.h"
 #include "engine/move_history.h"
 #include "game/statistics.h"
 #include "game/ui/FinalForm.h"
@@ -72,87 +73,120 @@ void TReversiForm::ShowResult(int kind, int a, int b)
     dlg.exec();
 }
 
+bool TReversiForm::TurnInProgress() const
+{
+    return turnDepth > 0 || EngineRunning;
+}
+
+void TReversiForm::BeginTurn()
+{
+    // No match is opened over a turn: its answer would land on the opened match.
+    if (turnDepth++ == 0) ListMenuLoad->setEnabled(false);
+}
+
+void TReversiForm::EndTurn()
+{
+    if (--turnDepth == 0) ListMenuLoad->setEnabled(!NetGame);
+}
+
 void TReversiForm::NextTurn(bool computerFirst)
 {
     if (GameOver) return;
+    // Until this returns, the board takes no move and undo, redo, the move list and the match commands wait.
+    TTurnScope turn(*this);
     bool countStep = !computerFirst;
     for (;;) {
-        if (countStep) {
-            // The count step.
-            if (!AnimationOn) {
-                DrawBoard();
-                RepaintBoard();
-            }
-            const TDiscCount c = CountDiscs();
-            ReversiStatusBar->SetPanelText(1, ScoreText(c));
-            SideToMove = OpponentOfSideToMove(); // the side switches before any pass is considered
-            if (c.whiteBlocked && c.blackBlocked) {
-                ReversiStatusBar->SetPanelText(0, QStringLiteral("Game over"));
-                if (c.W == c.B)
-                    ShowResult(TFinalDlg::TieUp, 0, 0);
-                else if (c.W > c.B)
-                    ShowResult(TFinalDlg::WhiteWon, c.W, c.B);
-                else
-                    ShowResult(TFinalDlg::BlackWon, c.B, c.W);
-                GameOver = true;
-                if (VsComputer && !Practice) {
-                    // From the human's side: PlayerSide is the computer's colour.
-                    const int computer = PlayerSide == White ? c.W : c.B;
-                    const int human = PlayerSide == White ? c.B : c.W;
-                    RecordGameResult(computer == human  ? ResultTie
-                                     : computer > human ? ResultLoss
-                                                        : ResultWin);
-                    Statistics1Click();
-                }
-                return;
-            }
-            if (c.whiteBlocked && SideToMove == White) {
-                SideToMove = Black;
-                ShowResult(TFinalDlg::WhitePass, 0, 0);
-            } else if (c.blackBlocked && SideToMove == Black) {
-                SideToMove = White;
-                ShowResult(TFinalDlg::BlackPass, 0, 0);
-            }
-            ReversiStatusBar->SetPanelText(0, TurnText(SideToMove));
-            ReversiStatusBar->repaint();
-        }
+        if (countStep && !CountStep()) return;
         countStep = true;
-
-        // The computer step.
         if (!VsComputer || SideToMove != PlayerSide) {
             if (NetGame) SetWindowCursor(IsHumanTurn() ? Qt::ArrowCursor : Qt::WaitCursor);
             return;
         }
-        SetWindowCursor(Qt::WaitCursor);
-        const std::int32_t sq = ComputeComputerMove();
-        if (JustStartedNetGame)
-            JustStartedNetGame = false;
-        else
-            SetWindowCursor(Qt::ArrowCursor);
-        // The window closed, or a command replaced the position while the computer thought: the answer
-        // belongs to a position that is gone.
-        if (GameOver || PositionReplaced()) return;
-        if (sq != NoMove) {
-            if (AnimationOn) {
-                // The human's flip finishes before the computer's move is shown.
-                while (MoveAnimationEnabled) {
-                    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-                    if (GameOver || HelpMoveNoMoves1st) return;
-                }
-            }
-            if (PositionReplaced() || !IsLegalMove(Boards[0], sq, static_cast<std::uint8_t>(SideToMove),
-                                                   static_cast<std::uint8_t>(OpponentOfSideToMove())))
-                return;
-            PlaceDisc(sq);
-        }
+        if (!PlayComputerMove()) return;
         if (NetGame) return;
     }
 }
 
-bool TReversiForm::PositionReplaced() const
+bool TReversiForm::CountStep()
 {
-    return !searched || searched->board != Boards[0] || searched->side != SideToMove ||
-           searched->size != BoardSize;
+    if (!AnimationOn) {
+        DrawBoard();
+        RepaintBoard();
+    }
+    const TDiscCount c = CountDiscs();
+    ReversiStatusBar->SetPanelText(1, ScoreText(c));
+    SideToMove = OpponentOfSideToMove(); // the side switches before any pass is considered
+    if (c.whiteBlocked && c.blackBlocked) {
+        ReversiStatusBar->SetPanelText(0, QStringLiteral("Game over"));
+        // The game is over before its result shows, and whether it counts is decided by the game that
+        // ended: a restart or a hang-up handled while the box is open then leaves the next game playable
+        // and uncounted. A network game never counts.
+        GameOver = true;
+        const bool counted = VsComputer && !Practice && !NetGame;
+        if (counted) {
+            // From the human's side: PlayerSide is the computer's colour.
+            const int computer = PlayerSide == White ? c.W : c.B;
+            const int human = PlayerSide == White ? c.B : c.W;
+            RecordGameResult(computer == human ? ResultTie : computer > human ? ResultLoss : ResultWin);
+        }
+        const TGameMark ended = MarkGame();
+        if (c.W == c.B)
+            ShowResult(TFinalDlg::TieUp, 0, 0);
+        else if (c.W > c.B)
+            ShowResult(TFinalDlg::WhiteWon, c.W, c.B);
+        else
+            ShowResult(TFinalDlg::BlackWon, c.B, c.W);
+        if (counted && StillOn(ended)) Statistics1Click();
+        return false;
+    }
+    const bool whitePasses = c.whiteBlocked && SideToMove == White;
+    const bool blackPasses = !whitePasses && c.blackBlocked && SideToMove == Black;
+    if (whitePasses || blackPasses) {
+        SideToMove = whitePasses ? Black : White;
+        const TGameMark passed = MarkGame();
+        ShowResult(whitePasses ? TFinalDlg::WhitePass : TFinalDlg::BlackPass, 0, 0);
+        // While the box was open a peer's restart or hang-up, or a call taken, may have replaced the game.
+        if (!StillOn(passed)) return false;
+    }
+    ReversiStatusBar->SetPanelText(0, TurnText(SideToMove));
+    ReversiStatusBar->repaint();
+    return true;
+}
+
+bool TReversiForm::PlayComputerMove()
+{
+    SetWindowCursor(Qt::WaitCursor);
+    const TGameMark searched = MarkGame();
+    const std::int32_t sq = ComputeComputerMove();
+    if (JustStartedNetGame)
+        JustStartedNetGame = false;
+    else
+        SetWindowCursor(Qt::ArrowCursor);
+    // The window closed, or something handled while the computer thought replaced the game, the position
+    // or the turn (a network game started, a match was opened): the answer belongs to a position that is
+    // gone.
+    if (!StillOn(searched)) return false;
+    if (sq == NoMove) return true; // a stopped search plays nothing; the count step runs again
+    // The human's flip finishes before the computer's move is shown; whatever it let happen meanwhile (a new
+    // game, a match opened, the settings) drops the answer.
+    if (!WaitForFlip(searched)) return false;
+    if (!IsLegalMove(Boards[0], sq, static_cast<std::uint8_t>(SideToMove),
+                     static_cast<std::uint8_t>(OpponentOfSideToMove())))
+        return false;
+    PlaceDisc(sq);
+    return true;
+}
+
+bool TReversiForm::WaitForFlip(const TGameMark &mark)
+{
+    // A flip that runs is waited for even when the animation was switched off during it, so that its last
+    // frames never draw over the next move.
+    while (MoveAnimationEnabled) {
+        if (OnWaitPass) OnWaitPass(TWaitKind::Flip);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        if (!StillOn(mark)) return false;
+    }
+    return StillOn(mark);
 }
 
 std::int32_t TReversiForm::ComputeComputerMove()
@@ -160,23 +194,21 @@ std::int32_t TReversiForm::ComputeComputerMove()
     NewGameItem->setEnabled(false);
     HintItem->setEnabled(false);
     OptionsItem->setEnabled(false);
-    // No match is opened over a running search.
-    const bool loadWasOn = ListMenuLoad->isEnabled();
-    ListMenuLoad->setEnabled(false);
-    searched = std::make_unique<TSearchedPosition>(TSearchedPosition{Boards[0], SideToMove, BoardSize});
     if (FirstMove) {
         // The fixed first move needs no search.
         SpeedButtonUndo->setEnabled(true);
         SpeedButtonRedo->setEnabled(true);
     }
-    // While the engine thinks the window keeps handling its events: paints, animation ticks, input (which
-    // the board refuses while EngineRunning is set) and the close.
-    const std::int32_t answer =
-        ::ComputeComputerMove([] { QApplication::processEvents(QEventLoop::AllEvents); });
+    // While the engine thinks the window keeps handling its events: paints, animation ticks, socket
+    // events, input (which the board refuses while EngineRunning is set) and the close. The callers check
+    // afterwards whether the answer still belongs to the game on the board.
+    const std::int32_t answer = ::ComputeComputerMove([this] {
+        if (OnWaitPass) OnWaitPass(TWaitKind::Engine);
+        QApplication::processEvents(QEventLoop::AllEvents);
+    });
     NewGameItem->setEnabled(true);
-    HintItem->setEnabled(true);
+    HintItem->setEnabled(!NetGame); // a network game started meanwhile keeps it off
     OptionsItem->setEnabled(true);
-    ListMenuLoad->setEnabled(loadWasOn);
     return answer;
 }
 

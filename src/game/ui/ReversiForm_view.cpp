@@ -25,13 +25,19 @@ namespace
 // practice game, once the player agrees. True when the change may go ahead.
 bool AgreeToPractice(TReversiForm &form)
 {
-    if (GameOver || NetGame || !VsComputer || form.GameNotStarted() || Practice) return true;
-    if (!AskYesNo(&form, QStringLiteral("Looks like you would like to change Computer`s Level.\n"
-                                        "The game becomes practice (no statistics recording)!\n"
-                                        "Do you really want do this?")))
-        return false;
-    Practice = true;
-    return true;
+    for (;;) {
+        if (GameOver || NetGame || !VsComputer || form.GameNotStarted() || Practice) return true;
+        const TGameMark asked = MarkGame();
+        const bool yes = AskYesNo(&form, QStringLiteral("Looks like you would like to change Computer`s Level.\n"
+                                                        "The game becomes practice (no statistics recording)!\n"
+                                                        "Do you really want do this?"));
+        // Another game came while the question was open (a peer's call, a hang-up): the answer was not
+        // about it, so it is looked at, and asked about if need be, anew.
+        if (!StillOn(asked)) continue;
+        if (!yes) return false;
+        Practice = true;
+        return true;
+    }
 }
 
 // The chosen item of a style list; a list without a chosen item keeps the style.
@@ -73,6 +79,7 @@ void SelectStyle(TReversiForm &form, QComboBox *TSideDlg::*combo, int item)
 
 void TReversiForm::OptionsItemClick()
 {
+    if (!OptionsAllowed()) return;
     CreateSideDlg();
     // Centred over the main window, each half rounded toward zero.
     const QRect main = frameGeometry();
@@ -80,7 +87,9 @@ void TReversiForm::OptionsItemClick()
                   main.top() + (main.height() - SideDlg->height()) / 2);
     SideDlg->winId();
     if (QWindow *w = SideDlg->windowHandle()) w->setTransientParent(windowHandle());
-    if (SideDlg->exec() == QDialog::Accepted) {
+    // The settings apply to the game on the board when the dialog closes; controls that a network game
+    // started meanwhile locked keep their values (ApplySettings).
+    if (SideDlg->exec() == QDialog::Accepted && OptionsAllowed()) {
         ApplySettings();
     } else {
         SideDlg->AssignCombos(true);
@@ -93,10 +102,10 @@ void TReversiForm::ApplySettings()
     TSideDlg &dlg = *SideDlg;
     update();
 
-    // The level, with the practice question.
+    // The level, with the practice question; not in a network game, which locks it.
     const std::int32_t oldLevel = BabyLevel ? 0 : Level;
     Level = std::max(dlg.ComboBox5->currentIndex(), 0);
-    if (Level != oldLevel && !AgreeToPractice(*this)) {
+    if (Level != oldLevel && (NetGame || !AgreeToPractice(*this))) {
         Level = oldLevel;
         dlg.ComboBox5->setCurrentIndex(oldLevel);
     }
@@ -109,7 +118,7 @@ void TReversiForm::ApplySettings()
     // The engine, with the same question (not asked again once the game is practice).
     const bool oldEngine = AdvancedEngine;
     AdvancedEngine = dlg.ComboBox2->currentIndex() == 1;
-    if (AdvancedEngine != oldEngine && !AgreeToPractice(*this)) {
+    if (AdvancedEngine != oldEngine && (NetGame || !AgreeToPractice(*this))) {
         AdvancedEngine = oldEngine;
         dlg.ComboBox2->setCurrentIndex(oldEngine ? 1 : 0);
     }
@@ -148,7 +157,7 @@ void TReversiForm::ApplySettings()
     // The board size: a change restarts the game on the new squares.
     bool sizeChanged = false;
     const std::int32_t oldSize = BoardSize;
-    BoardSize = dlg.RadioButton7->isChecked() ? 8 : 10;
+    if (!NetGame) BoardSize = dlg.RadioButton7->isChecked() ? 8 : 10; // a network game agreed on it
     if (BoardSize != oldSize) {
         SqSize = SquareSizeFor(BoardSize);
         SqHalf = BoardSize == 8 ? 30 : 25;

@@ -77,6 +77,16 @@ void TNetLink::Drop(QTcpSocket *socket)
     socket->deleteLater();
 }
 
+THeldPeerMessages::THeldPeerMessages(TNetLink &net) : net(net)
+{
+    ++net.Held;
+}
+
+THeldPeerMessages::~THeldPeerMessages()
+{
+    --net.Held;
+}
+
 void TNetLink::ForgetPeerMessages()
 {
     Queue.clear();

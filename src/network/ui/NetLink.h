@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -40,6 +41,21 @@ class ESocketError : public std::runtime_error
 // The colour and board size agreed by the call: the local player has colour 3; the game is 10 x 10.
 extern bool NetPlaysBlack;
 extern bool NetBoard10;
+
+class TNetLink;
+
+// Holds the peer's messages in the queue for as long as it lives.
+class THeldPeerMessages
+{
+  public:
+    explicit THeldPeerMessages(TNetLink &net);
+    ~THeldPeerMessages();
+    THeldPeerMessages(const THeldPeerMessages &) = delete;
+    THeldPeerMessages &operator=(const THeldPeerMessages &) = delete;
+
+  private:
+    TNetLink &net;
+};
 
 class TNetLink : public QObject
 {
@@ -82,6 +98,14 @@ class TNetLink : public QObject
     QTimer *ConnectTimer = nullptr; // the call's time limit
     std::unique_ptr<TConnectThread> ConnectAnimation;
     void ForgetPeerMessages();
+
+    // A peer is linked: from the connection that counts until the network game's end. Link advances at
+    // every change, so code that waited in a box can tell whether it still talks to the same peer.
+    bool PeerLinked = false;
+    std::uint64_t Link = 0;
+    // While a peer's move waits for the local flip, the messages after it wait in the queue, so each move
+    // is checked against the position the one before it left.
+    int Held = 0;
 
     // Where the conversation stands, so that a peer cannot skip a step.
     bool AwaitingAnswer = false; // calling side: "B" sent, "Y", "N" or "A" not yet come

@@ -71,6 +71,8 @@ namespace
 // Connected: no new call, no listening switch, hang-up and chat available. Idle: the other way round.
 void SetNetMenuConnected(TReversiForm &f, bool connected)
 {
+    f.Net->PeerLinked = connected;
+    ++f.Net->Link;
     f.NetMenuConnect->setEnabled(!connected);
     f.NetMenuListing->setEnabled(!connected);
     f.NetMenuDisconnect->setEnabled(connected);
@@ -137,6 +139,7 @@ void TReversiForm::OpenListeningAtStart()
 
 void TReversiForm::NetMenuListingClick()
 {
+    if (!CallAllowed()) return; // switched off while a peer is linked
     if (Net->RevServerSocket->isListening())
         Net->CloseServer();
     else if (!Net->OpenServer())
@@ -158,6 +161,7 @@ void TReversiForm::ReopenListening()
 
 void TReversiForm::NetMenuConnectClick()
 {
+    if (!CallAllowed()) return;
     TCallDlg &dlg = *Net->CallDlg;
     if (ForceConnect) {
         dlg.NetCallAddress->setText(ForceConnectStr.toUpper());
@@ -169,6 +173,8 @@ void TReversiForm::NetMenuConnectClick()
     dlg.CallNetSize10->setChecked(!Call8x8);
     dlg.CallNetSize8->setChecked(Call8x8);
     if (dlg.exec() != QDialog::Accepted) return;
+    // A caller taken while the dialog was open has the line now.
+    if (!CallAllowed()) return;
     CallWhite = dlg.CallNetWhite->isChecked();
     Call8x8 = !dlg.CallNetSize10->isChecked();
     update();
@@ -366,8 +372,9 @@ void TNetGlue::TakePeerBytes(TReversiForm &f, const QByteArray &bytes, bool answ
 
 void TNetGlue::DispatchPeerMessages(TReversiForm &f)
 {
-    // A handler that waits in a modal window lets the next messages through, still in order.
-    while (!f.Net->Queue.empty()) {
+    // A handler that waits in a modal window lets the next messages through, still in order; a move that
+    // waits for the local flip holds them until it is on the board.
+    while (!f.Net->Queue.empty() && f.Net->Held == 0) {
         const TNetLink::TQueued q = std::move(f.Net->Queue.front());
         f.Net->Queue.pop_front();
         HandlePeerMessage(f, q.Message, q.Answering);
@@ -395,11 +402,14 @@ void TNetGlue::HandlePeerMessage(TReversiForm &f, const PeerMessage &m, bool ans
         f.NetMenuDisconnectClick();
         ShowNetworkMessage(QStringLiteral("NETWORK: Opponent has refused to play."));
         break;
-    case NetMessageKind::Busy:
+    case NetMessageKind::Busy: {
         f.Net->AwaitingAnswer = false;
+        const std::uint64_t link = f.Net->Link;
         ShowNetworkMessage(QStringLiteral("NETWORK: Opponent is busy."));
-        f.NetMenuDisconnectClick();
+        // Hangs up the busy peer only: the box's wait may have ended that link and brought another.
+        if (f.Net->Link == link) f.NetMenuDisconnectClick();
         break;
+    }
     case NetMessageKind::Go:
         // Only the go-ahead for the call this side accepted starts a game.
         if (!f.Net->AwaitingGo || !f.connectflag) return;
@@ -456,7 +466,11 @@ void TNetGlue::IncomingCall(TReversiForm &f, const PeerMessage &m)
     NetBoard10 = call->NetBoard10;
     CallerSizeText = NetBoard10 ? QStringLiteral("10 x 10") : QStringLiteral("8 x 8");
     CentreOn(f.Net->CallReq, &f);
-    if (f.Net->CallReq->exec() == QDialog::Accepted) {
+    const std::uint64_t link = f.Net->Link;
+    const int answer = f.Net->CallReq->exec();
+    // The caller may have hung up while asked, and another one may have come: this answer was for that one.
+    if (f.Net->Link != link) return;
+    if (answer == QDialog::Accepted) {
         if (!f.connectflag) return;
         f.setWindowTitle(QString::fromStdString(GameTitle) + QStringLiteral(" + ") + CallerName);
         f.Net->AwaitingGo = true;
@@ -523,7 +537,8 @@ void TReversiForm::EndNetworkGame(bool abandoned)
         PlaySound(SND_DISCONNECT);
         ShowNetworkMessage(QStringLiteral("NETWORK: Opponent has abandonned a game."));
     }
-    if (wasNetGame) NewGameItemClick();
+    // A network game agreed while the box was open has taken the board already.
+    if (wasNetGame && !NetGame) NewGameItemClick();
 }
 
 void TReversiForm::NetMenuDisconnectClick()
@@ -570,13 +585,15 @@ void TReversiForm::NetMenuSendMessageClick()
     TSendDlg &dlg = *Net->SendDlg;
     if (dlg.isVisible()) return; // a line that arrives meanwhile only lands in the history
     CentreOn(&dlg, this);
+    const std::uint64_t link = Net->Link;
     if (dlg.exec() != QDialog::Accepted) return;
     const QString text = dlg.SendedMessages->currentText();
     dlg.SendedMessages->insertItem(0, text);
     dlg.SendedMessages->setEditText(text);
     dlg.AddLine(QStringLiteral("<<") + text);
     dlg.ScrollDown();
-    if (connectflag) SendToPeer(QStringLiteral("T") + text);
+    // Only to the peer the dialog was opened for.
+    if (connectflag && Net->Link == link) SendToPeer(QStringLiteral("T") + text);
 }
 
 void TNetGlue::ShowPeerBoard(TReversiForm &f, const PeerMessage &m)

@@ -1,0 +1,56 @@
+// Whether each command may run now. The window's handlers ask these rules themselves, as do the places
+// that switch the menu items and buttons, so a command that arrives by any way (a shortcut, a press that
+// reached a disabled button, a timer, a call from inside a wait) acts only when its control could.
+#include "engine/engine_unit.h"
+#include "engine/move_history.h"
+#include "game/ui/ReversiForm.h"
+#include "network/ui/NetLink.h"
+
+bool TReversiForm::NewGameAllowed() const
+{
+    // Off while the engine searches; a new game may replace a position whose answer waits for a flip.
+    return !EngineRunning;
+}
+
+bool TReversiForm::HintAllowed() const
+{
+    return History && !NetGame && !TurnInProgress();
+}
+
+bool TReversiForm::OptionsAllowed() const
+{
+    return !EngineRunning;
+}
+
+bool TReversiForm::UndoAllowed() const
+{
+    // Off in a network game, and from a move against the computer until its answer is on the board.
+    return History && !NetGame && !TurnInProgress();
+}
+
+bool TReversiForm::ContinueAllowed() const
+{
+    // Only while browsing, which no turn runs during.
+    return UndoRedoF && History && !TurnInProgress();
+}
+
+bool TReversiForm::SaveAllowed() const
+{
+    return History && !NetGame;
+}
+
+bool TReversiForm::OpenAllowed() const
+{
+    return DropAllowed() && !NetGame;
+}
+
+bool TReversiForm::DropAllowed() const
+{
+    // A drop during a network game asks first whether to end it.
+    return History && !TurnInProgress() && !loadingMatch;
+}
+
+bool TReversiForm::CallAllowed() const
+{
+    return Net && !Net->PeerLinked;
+}

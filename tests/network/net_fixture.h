@@ -1,0 +1,290 @@
+// Network play through the real main window, against a scripted peer on the loopback address: the peer,
+// the window answering or placing calls, and the checks that both sides agree on the game.
+#pragma once
+
+#include "engine/board_text.h"
+#include "engine/move_history.h"
+#include "game/statistics.h"
+#include "game/window_fixture.h"
+#include "network/ui/CallDlg.h"
+#include "network/ui/CallReq.h"
+#include "network/ui/NetLink.h"
+#include "network/ui/RemoteField.h"
+#include "network/ui/SendDlg.h"
+#include "network/ui/ShowIPDlg.h"
+#include "presentation/skins.h"
+#include "presentation/ui/busy_animation.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+
+template <class F> bool Wait(F done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Lets events run for a while, for things that must not happen.
+inline void Settle(int ms = 150)
+{
+    Wait([] { return false; }, ms);
+}
+
+// The other copy of the game, scripted: a socket that sends what the test says and keeps what it gets.
+class TPeer
+{
+  public:
+    explicit TPeer(QTcpSocket *s = nullptr) : sock(s ? s : new QTcpSocket)
+    {
+        sock->setParent(nullptr);
+        QObject::connect(sock, &QTcpSocket::readyRead, [this] { Read(); });
+        Read(); // an accepted socket may hold bytes already
+    }
+    void Read()
+    {
+        if (sock->isOpen()) got += sock->readAll().toStdString();
+    }
+    ~TPeer() { delete sock; }
+    bool Connect(quint16 port)
+    {
+        sock->connectToHost(QHostAddress::LocalHost, port);
+        return Wait([this] { return sock->state() == QAbstractSocket::ConnectedState; });
+    }
+    void Send(const std::string &text)
+    {
+        sock->write(text.data(), static_cast<qint64>(text.size()));
+        sock->flush();
+    }
+    // Waits for text among what came and takes everything up to its end.
+    bool Expect(const std::string &text)
+    {
+        const bool ok = Wait([&] {
+            Read();
+            return got.find(text) != std::string::npos;
+        });
+        if (ok) got.erase(0, got.find(text) + text.size());
+        return ok;
+    }
+    void HangUp() { sock->disconnectFromHost(); }
+    bool Closed()
+    {
+        return Wait([this] { return sock->state() == QAbstractSocket::UnconnectedState; });
+    }
+    QTcpSocket *sock;
+    std::string got;
+};
+
+inline std::string Digits(std::int32_t sq)
+{
+    return std::string{static_cast<char>('0' + ColumnOf(BoardSize, sq)),
+                       static_cast<char>('0' + RowOf(BoardSize, sq))};
+}
+
+// What a well-behaved peer believes the game to be: its own board, kept by the rules from the moves both
+// sides made, with passes taken as the window takes them.
+class TPeerModel
+{
+  public:
+    explicit TPeerModel(std::int32_t size = 8) { Reset(size); }
+    void Reset(std::int32_t boardSize)
+    {
+        size = boardSize;
+        const tBoard shown = Boards[0];
+        (size == 8 ? InitBoard8 : InitBoard10)();
+        board = Boards[0];
+        Boards[0] = shown;
+        side = White;
+    }
+    bool Legal(std::int32_t sq) const
+    {
+        const auto own = static_cast<std::uint8_t>(side), opp = static_cast<std::uint8_t>(Other());
+        return size == 8 ? IsLegalMove8(board, sq, own, opp) : IsLegalMove10(board, sq, own, opp);
+    }
+    // Plays the square for the side to move; false (and nothing changes) when it is not legal.
+    bool Play(std::int32_t sq)
+    {
+        if (!Legal(sq)) return false;
+        const auto own = static_cast<std::uint8_t>(side), opp = static_cast<std::uint8_t>(Other());
+        board[static_cast<std::size_t>(sq)] = own;
+        (size == 8 ? MakeMove8 : MakeMove10)(board, sq, own, opp);
+        side = Other();
+        if (!CanMove()) {
+            side = Other(); // a pass; when neither can move the game is over
+            if (!CanMove()) over = true;
+        }
+        return true;
+    }
+    bool CanMove() const
+    {
+        for (std::int32_t x = 0; x < size; ++x)
+            for (std::int32_t y = 0; y < size; ++y)
+                if (Legal(CellOf(size, x, y))) return true;
+        return false;
+    }
+    std::string Text() const { return BoardToString(board, size); }
+    std::int32_t Other() const { return side == White ? Black : White; }
+
+    tBoard board{};
+    std::int32_t side = White;
+    std::int32_t size = 8;
+    bool over = false;
+};
+
+class NetWindowTest : public WindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        TNetLink::ListenAddress = QHostAddress(QHostAddress::LocalHost);
+        // The network dialogs are answered by the test's own hands; boxes are answered and kept as usual.
+        answerer.custom = [this](QWidget *w) {
+            if (auto *d = qobject_cast<TCallReq *>(w)) return Hand(onCallReq, d);
+            if (auto *d = qobject_cast<TCallDlg *>(w)) return Hand(onCallDlg, d);
+            if (auto *d = qobject_cast<TSendDlg *>(w)) return Hand(onSendDlg, d);
+            if (auto *d = qobject_cast<TRemoteField *>(w)) return Hand(onRemoteField, d);
+            if (auto *d = qobject_cast<TIPConfForm *>(w)) return Hand(onIPConf, d);
+            if (auto *d = qobject_cast<TShowIPDlg *>(w)) return Hand(onShowIP, d);
+            return false;
+        };
+    }
+    void TearDown() override
+    {
+        answerer.custom = nullptr;
+        WindowTest::TearDown();
+    }
+
+    template <class D> bool Hand(const std::function<void(D *)> &on, D *d)
+    {
+        if (on)
+            on(d);
+        else
+            d->reject();
+        return true;
+    }
+
+    // The window listening on a port of its own.
+    void StartListening(const Stored &more = {})
+    {
+        Stored values{{"net/listn", "yes"}, {"net/port", "0"}, {"options/anief", "no"}};
+        for (const auto &[key, value] : more)
+            values[key] = value;
+        Start(values);
+        ASSERT_TRUE(form->Net->RevServerSocket->isListening());
+    }
+    quint16 WindowPort() const { return form->Net->RevServerSocket->serverPort(); }
+
+    // The window answering a call of peer that offers the caller's colour and size; accepted or not.
+    void AnswerCall(TPeer &peer, const std::string &call, bool accept)
+    {
+        if (peer.sock->state() != QAbstractSocket::ConnectedState) {
+            ASSERT_TRUE(peer.Connect(WindowPort()));
+        }
+        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        onCallReq = [accept, this](TCallReq *d) {
+            callShown << d->ReqLabel->text() << d->ReqLColor->text() << d->ReqLSize->text();
+            (accept ? d->OkBtn : d->CancelBtn)->click();
+        };
+        peer.Send(call);
+        ASSERT_TRUE(peer.Expect(accept ? "Y" : "N"));
+    }
+
+    // A network game with the window answering: the peer calls with colour and size and says go.
+    void AnsweredGame(TPeer &peer, const std::string &call)
+    {
+        AnswerCall(peer, call, true);
+        peer.Send("G");
+        ASSERT_TRUE(Wait([] { return NetGame; }));
+    }
+
+    void TypeText(const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(form->BoardArea, &press);
+        }
+    }
+
+    bool NetMenuConnected() const
+    {
+        return !form->NetMenuConnect->isEnabled() && !form->NetMenuListing->isEnabled() &&
+               form->NetMenuDisconnect->isEnabled() && form->NetMenuSendMessage->isEnabled();
+    }
+    bool NetMenuIdle() const
+    {
+        return form->NetMenuConnect->isEnabled() && form->NetMenuListing->isEnabled() &&
+               !form->NetMenuDisconnect->isEnabled() && !form->NetMenuSendMessage->isEnabled();
+    }
+    bool LocalControlsLocked() const
+    {
+        return !form->HintItem->isEnabled() && !form->ListMenuSave->isEnabled() &&
+               !form->ListMenuLoad->isEnabled() && !form->ListMenuUndoMove->isEnabled() &&
+               !SideDlg->RadioButton1->isEnabled() && !SideDlg->ComboBox5->isEnabled();
+    }
+
+    // The window's board as the peer sees it: its answer to the board request "F". Empty when none came.
+    static std::string AskBoard(TPeer &peer)
+    {
+        peer.Read();
+        peer.got.clear();
+        peer.Send("F");
+        const std::size_t cells = static_cast<std::size_t>(BoardSize * BoardSize);
+        std::string board;
+        Wait([&] {
+            peer.Read();
+            const std::size_t d = peer.got.find('D');
+            if (d == std::string::npos || peer.got.size() < d + 1 + cells) return false;
+            board = peer.got.substr(d + 1, cells);
+            peer.got.erase(0, d + 1 + cells);
+            return true;
+        });
+        return board;
+    }
+
+    // The shown position is the replay of the history from the start position, every recorded move legal
+    // for its mover on the board before it.
+    static ::testing::AssertionResult BoardIsHistoryReplay()
+    {
+        TPeerModel start(BoardSize);
+        tBoard b = start.board;
+        for (std::int32_t i = 0; i < History->Count; ++i) {
+            const TMove &m = History->Moves[static_cast<std::size_t>(i)];
+            if (m.board != b) return ::testing::AssertionFailure() << "record " << i << " has another board";
+            if (!IsLegalMove(b, m.dest, static_cast<std::uint8_t>(m.who), static_cast<std::uint8_t>(m.opp)))
+                return ::testing::AssertionFailure() << "record " << i << " is not a legal move";
+            b[static_cast<std::size_t>(m.dest)] = static_cast<std::uint8_t>(m.who);
+            MakeMove(b, m.dest, static_cast<std::uint8_t>(m.who), static_cast<std::uint8_t>(m.opp));
+        }
+        if (History->Position == History->Count && b != Boards[0])
+            return ::testing::AssertionFailure() << "the board is not the replay of the " << History->Count
+                                                 << " recorded moves";
+        return ::testing::AssertionSuccess();
+    }
+
+    static bool StatisticsUntouched() { return StatTable.bytes == TStatTable::Bytes{}; }
+
+    std::function<void(TCallReq *)> onCallReq;
+    std::function<void(TCallDlg *)> onCallDlg;
+    std::function<void(TSendDlg *)> onSendDlg;
+    std::function<void(TRemoteField *)> onRemoteField;
+    std::function<void(TIPConfForm *)> onIPConf;
+    std::function<void(TShowIPDlg *)> onShowIP;
+    QStringList callShown;
+};
+

@@ -1,0 +1,380 @@
+// What arrives while the window waits: the peer's messages, a hang-up, local commands and presses on
+// disabled controls, handled inside the wait for the local flip, the result box and the pass box, and
+// inside the computer's search. Whatever happens, the board stays the replay of the history, both sides'
+// boards agree, and a network game never reaches the statistics.
+#include "net_fixture.h"
+
+#include "presentation/ui/async_timer.h"
+#include "support_qt/modal_answer.h"
+
+#include <QToolButton>
+#include <vector>
+
+namespace
+{
+// A game that ends after nine moves with a wipe-out, the last made by colour 2.
+const std::vector<std::int32_t> kWipeOut = {35, 34, 23, 26, 25, 36, 53, 24, 27};
+// Eight moves after which colour 2 has no move and colour 3 has.
+const std::vector<std::int32_t> kPassAfterEight = {35, 36, 37, 27, 53, 38, 18, 16};
+
+// A press on the middle of a widget, whatever its state.
+void Press(QWidget *w)
+{
+    ClickAt(w, QPoint(w->width() / 2, w->height() / 2));
+}
+} // namespace
+
+class NetWaitsTest : public NetWindowTest
+{
+  protected:
+    // A network game answered by the window; the caller's colour letter decides the window's colour.
+    void Begin(TPeer &peer, const char *call, bool animation)
+    {
+        StartListening({{"options/anief", animation ? "yes" : "no"}});
+        AnsweredGame(peer, call);
+        model.Reset(BoardSize);
+    }
+
+    // Plays the first moves of line, each side in turn: the window by a click, the peer by its message.
+    void PlayLine(TPeer &peer, const std::vector<std::int32_t> &line, std::size_t moves)
+    {
+        for (std::size_t i = 0; i < moves; ++i) {
+            const std::int32_t sq = line[i];
+            const std::int32_t before = History->Count;
+            if (IsHumanTurn()) {
+                ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+                ASSERT_TRUE(peer.Expect("M" + Digits(sq))) << "move " << i;
+            } else {
+                peer.Send("M" + Digits(sq));
+            }
+            ASSERT_TRUE(model.Play(sq)) << "move " << i;
+            ASSERT_TRUE(Wait([&] { return History->Count == before + 1; })) << "move " << i;
+        }
+    }
+
+    // Both sides see the same board, and it is the replay of the window's history.
+    void ExpectOneGame(TPeer &peer)
+    {
+        EXPECT_TRUE(BoardIsHistoryReplay());
+        EXPECT_EQ(AskBoard(peer), model.Text());
+        EXPECT_TRUE(StatisticsUntouched());
+    }
+
+    // Something that reaches the window while it waits, and how to tell that it has arrived there.
+    struct TEvent {
+        const char *what;
+        std::function<void(TPeer &)> act;
+        std::function<bool(TPeer &)> arrived;
+    };
+    // While a peer's move waits for the flip, the messages after it wait in the window's queue.
+    TEvent PeerSends(const char *what, std::string text)
+    {
+        return {what, [text](TPeer &p) { p.Send(text); },
+                [this](TPeer &) { return !form->Net->Queue.empty(); }};
+    }
+    TEvent LocalAct(const char *what, std::function<void()> act)
+    {
+        return {what, [act](TPeer &) { act(); }, [](TPeer &) { return true; }};
+    }
+    TEvent PeerHangsUp()
+    {
+        return {"hang-up", [](TPeer &p) { p.HangUp(); }, [this](TPeer &) { return !form->connectflag; }};
+    }
+    // Inside a box the window handles the peer's messages at once. A fixed-length message is followed by
+    // the board request, whose answer tells that both have been handled; the others show themselves.
+    static TEvent PeerSendsThenAsks(const char *what, std::string text)
+    {
+        return {what, [text](TPeer &p) { p.Send(text + "F"); }, &GotBoardReply};
+    }
+    static bool GotBoardReply(TPeer &peer)
+    {
+        peer.Read();
+        const std::size_t d = peer.got.find('D');
+        return d != std::string::npos && peer.got.size() >= d + 1 + std::size_t(BoardSize * BoardSize);
+    }
+    static TEvent PeerRestarts()
+    {
+        return {"restart", [](TPeer &p) { p.Send("R"); },
+                [](TPeer &) { return NetGame && !GameOver && History->Count == 0; }};
+    }
+    TEvent PeerChats(const char *line)
+    {
+        return {"chat", [line](TPeer &p) { p.Send(std::string("T") + line); },
+                [this](TPeer &) { return !form->Net->SendDlg->Lines().isEmpty(); }};
+    }
+
+    // The next result or pass box makes the event happen and stays open until it has arrived; boxes
+    // counts them. Other windows go to the usual hands.
+    void HoldBoxesFor(const TEvent &event, TPeer &peer, int &boxes)
+    {
+        answerer.custom = [this, &event, &peer, &boxes, hands = answerer.custom](QWidget *w) {
+            auto *box = qobject_cast<TFinalDlg *>(w);
+            if (!box) return hands(w);
+            if (box->property("held").isNull()) {
+                box->setProperty("held", true);
+                ++boxes;
+                event.act(peer);
+            }
+            if (event.arrived(peer)) box->accept();
+            return true;
+        };
+    }
+
+    TPeerModel model;
+};
+
+TEST_F(NetWaitsTest, APeerMoveWaitingForTheLocalFlipMeetsTheGameItFinds)
+{
+    struct Case {
+        TEvent event;
+        bool moveStays;     // the peer's move is on the board afterwards
+        bool stillNetworked;
+    };
+    const std::int32_t first = kWipeOut[0], reply = kWipeOut[1];
+    const std::vector<Case> cases = {
+        {PeerSends("a second move, out of turn", "M" + Digits(kWipeOut[2])), true, true},
+        {PeerSends("restart", "R"), false, true},
+        {PeerHangsUp(), false, false},
+        {PeerSends("chat", "TThat was quick"), true, true},
+        {PeerSends("board request", "F"), true, true},
+        {PeerSends("a second call", "BW8AGAIN"), true, true},
+        {PeerSends("go", "G"), true, true},
+        {PeerSends("board", "Dw" + std::string(63, '+')), true, true},
+        {LocalAct("New on this side", [this] { form->NewGameItem->trigger(); }), false, true},
+        {LocalAct("Disconnect on this side", [this] { form->NetMenuDisconnect->trigger(); }), false, false},
+        {LocalAct("a press on the disabled Undo button", [this] { Press(form->SpeedButtonUndo); }), true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.event.what);
+        TPeer peer;
+        Begin(peer, "BB8FLIP", true); // the caller plays black: the window moves first
+        onRemoteField = [](TRemoteField *d) { d->close(); };
+        onSendDlg = [](TSendDlg *d) { d->reject(); };
+        // The window's flip runs until the test ends it.
+        form->AnimationTimer->SetEnabled(false);
+        ClickSquare(ColumnOf(BoardSize, first), RowOf(BoardSize, first));
+        ASSERT_TRUE(peer.Expect("M" + Digits(first)));
+        ASSERT_TRUE(model.Play(first));
+        ASSERT_TRUE(form->MoveAnimationEnabled);
+
+        // The peer answers at once; while its move waits for the flip, the event arrives.
+        bool injected = false;
+        form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
+            if (kind != TReversiForm::TWaitKind::Flip || injected) return;
+            injected = true;
+            c.event.act(peer);
+            EXPECT_TRUE(Wait([&] { return c.event.arrived(peer); }));
+            form->ResetAnimFlags();
+        };
+        peer.Send("M" + Digits(reply));
+        ASSERT_TRUE(model.Play(reply));
+        ASSERT_TRUE(Wait([&] { return injected; }));
+        form->OnWaitPass = nullptr;
+
+        if (c.stillNetworked) {
+            // The messages held behind the move have all been handled once the board request is answered.
+            const std::string board = AskBoard(peer);
+            EXPECT_TRUE(NetGame);
+            EXPECT_EQ(History->Count, c.moveStays ? 2 : 0);
+            EXPECT_FALSE(GameOver);
+            if (!c.moveStays) model.Reset(BoardSize);
+            EXPECT_EQ(board, model.Text());
+            ExpectOneGame(peer);
+        } else {
+            ASSERT_TRUE(Wait([] { return !NetGame; }));
+            EXPECT_FALSE(GameOver) << "the local game that follows is playable";
+            EXPECT_NE(Boards[0][reply], Black) << "the peer's move did not land on the local game";
+            EXPECT_TRUE(BoardIsHistoryReplay());
+            EXPECT_TRUE(StatisticsUntouched());
+        }
+        form.reset();
+        ResetStore();
+    }
+}
+
+TEST_F(NetWaitsTest, WhatArrivesWhileTheResultShowsMeetsAFinishedGame)
+{
+    struct Case {
+        TEvent event;
+        std::function<void(TPeer &)> check;
+    };
+    const std::vector<Case> cases = {
+        {PeerRestarts(),
+         [this](TPeer &peer) {
+             model.Reset(BoardSize);
+             ExpectOneGame(peer);
+             EXPECT_TRUE(NetGame);
+             EXPECT_FALSE(GameOver) << "the restarted game is playable";
+             peer.Send("M" + Digits(kWipeOut[0]));
+             EXPECT_TRUE(Wait([] { return History->Count == 1; }));
+         }},
+        {PeerHangsUp(),
+         [this](TPeer &) {
+             ASSERT_TRUE(Wait([] { return !NetGame; }));
+             EXPECT_FALSE(GameOver) << "the local game that follows is playable";
+             EXPECT_TRUE(StatisticsUntouched()) << "a network game is never counted";
+             EXPECT_TRUE(BoardIsHistoryReplay());
+             const std::int32_t before = History->Count;
+             const std::int32_t sq = FirstLegalSquare();
+             ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+             EXPECT_GT(History->Count, before);
+         }},
+        {PeerSendsThenAsks("a move after the end", "M" + Digits(11)),
+         [this](TPeer &peer) {
+             ExpectOneGame(peer);
+             EXPECT_TRUE(GameOver);
+             EXPECT_EQ(History->Count, 9);
+         }},
+        {PeerChats("gg"),
+         [this](TPeer &peer) {
+             EXPECT_EQ(form->Net->SendDlg->Lines().value(0), ">>gg");
+             ExpectOneGame(peer);
+             EXPECT_TRUE(GameOver);
+         }},
+        {PeerSendsThenAsks("board request", ""), [this](TPeer &peer) { ExpectOneGame(peer); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.event.what);
+        TPeer peer;
+        Begin(peer, "BW8RESULT", false); // the caller plays white and makes the last move
+        onSendDlg = [](TSendDlg *d) { d->reject(); };
+        PlayLine(peer, kWipeOut, 8);
+        // The result box waits until the event has arrived, then closes.
+        int boxes = 0;
+        const auto hands = answerer.custom;
+        HoldBoxesFor(c.event, peer, boxes);
+        peer.Send("M" + Digits(kWipeOut[8]));
+        ASSERT_TRUE(model.Play(kWipeOut[8]));
+        ASSERT_TRUE(model.over);
+        ASSERT_TRUE(Wait([&] { return boxes > 0 && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(boxes, 1);
+        c.check(peer);
+        answerer.custom = hands;
+        form.reset();
+        ResetStore();
+    }
+}
+
+TEST_F(NetWaitsTest, WhatArrivesWhileAPassShowsMeetsTheTurnAfterThePass)
+{
+    struct Case {
+        TEvent event;
+        bool restarted;
+        bool stillNetworked;
+    };
+    const std::vector<Case> cases = {
+        {PeerSendsThenAsks("a move of the side that passed", "M" + Digits(11)), false, true},
+        {PeerRestarts(), true, true},
+        {PeerHangsUp(), false, false},
+        {PeerChats("pass"), false, true},
+        {PeerSendsThenAsks("board request", ""), false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.event.what);
+        TPeer peer;
+        Begin(peer, "BW8PASS", false); // the window plays colour 3 and makes the eighth move
+        onSendDlg = [](TSendDlg *d) { d->reject(); };
+        PlayLine(peer, kPassAfterEight, 7);
+        int boxes = 0;
+        const auto hands = answerer.custom;
+        HoldBoxesFor(c.event, peer, boxes);
+        const std::int32_t last = kPassAfterEight[7];
+        ClickSquare(ColumnOf(BoardSize, last), RowOf(BoardSize, last));
+        EXPECT_EQ(boxes, 1) << "the pass box showed";
+        ASSERT_TRUE(model.Play(last));
+        ASSERT_EQ(model.side, Black) << "colour 2 passes";
+        answerer.custom = hands;
+        if (c.stillNetworked) {
+            if (c.restarted) model.Reset(BoardSize);
+            ExpectOneGame(peer);
+            EXPECT_TRUE(NetGame);
+            EXPECT_FALSE(GameOver);
+            EXPECT_EQ(History->Count, c.restarted ? 0 : 8);
+            EXPECT_EQ(SideToMove, model.side);
+        } else {
+            ASSERT_TRUE(Wait([] { return !NetGame; }));
+            EXPECT_FALSE(GameOver);
+            EXPECT_TRUE(BoardIsHistoryReplay());
+            EXPECT_TRUE(StatisticsUntouched());
+        }
+        form.reset();
+        ResetStore();
+    }
+}
+
+TEST_F(NetWaitsTest, ACallTakenWhileTheComputerThinksDropsItsAnswer)
+{
+    StartListening({{"options/gamet", "computer"}, {"options/youpl", "white"}, {"options/anief", "no"}});
+    ASSERT_TRUE(VsComputer);
+    TPeer peer;
+    bool called = false;
+    form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
+        if (kind != TReversiForm::TWaitKind::Engine || called) return;
+        called = true;
+        AnsweredGame(peer, "BB8CALL");
+    };
+    const std::int32_t sq = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+    form->OnWaitPass = nullptr;
+    ASSERT_TRUE(called);
+    ASSERT_TRUE(NetGame);
+    EXPECT_EQ(History->Count, 0) << "the computer's answer stayed out of the network game";
+    model.Reset(BoardSize);
+    ExpectOneGame(peer);
+    EXPECT_TRUE(form->ListMenuLoad->isEnabled() == false && form->HintItem->isEnabled() == false)
+        << "the network game keeps its locks after the search";
+}
+
+class DisabledControlsTest : public WindowTest
+{
+};
+
+TEST_F(DisabledControlsTest, APressOnADisabledControlWhileTheComputerAnswersDoesNothing)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TReversiForm &)> press;
+    };
+    const std::vector<Case> cases = {
+        {"Undo button", [](TReversiForm &f) { Press(f.SpeedButtonUndo); }},
+        {"Redo button", [](TReversiForm &f) { Press(f.SpeedButtonRedo); }},
+        {"Undo held until it repeats",
+         [](TReversiForm &f) {
+             f.SpeedButtonUndoMouseDown();
+             f.DelayTimerTimer();
+             f.RepeatTimerTimer();
+             f.SpeedButtonUndoMouseUp();
+         }},
+        {"Undo menu item", [](TReversiForm &f) { f.ListMenuUndoMove->trigger(); }},
+        {"Undo command", [](TReversiForm &f) { f.ListMenuUndoMoveClick(); }},
+        {"Redo command", [](TReversiForm &f) { f.ListMenuRedoMoveClick(); }},
+        {"a row of the move list", [](TReversiForm &f) { f.MovesListBoxMouseDown(Qt::LeftButton, 5, 2); }},
+        {"continue from this position", [](TReversiForm &f) { f.SpeedButtonFromThisClick(); }},
+        {"continue from the last position", [](TReversiForm &f) { f.SpeedButtonFromEndClick(); }},
+        {"Open", [](TReversiForm &f) { f.ListMenuLoadClick(); }},
+        {"a click on the board", [](TReversiForm &f) { f.FormClick(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Start({{"options/gamet", "computer"}, {"options/youpl", "white"}, {"options/anief", "yes"}});
+        form->AnimationTimer->SetEnabled(false);
+        bool pressed = false;
+        form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
+            if (kind != TReversiForm::TWaitKind::Flip || pressed) return;
+            pressed = true;
+            EXPECT_FALSE(form->SpeedButtonUndo->isEnabled() || form->ListMenuUndoMove->isEnabled());
+            c.press(*form);
+            form->ResetAnimFlags();
+        };
+        const std::int32_t sq = FirstLegalSquare();
+        ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+        form->OnWaitPass = nullptr;
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(History->Count, 2) << "the computer's answer is on the board";
+        EXPECT_FALSE(form->UndoRedoF);
+        EXPECT_EQ(SideToMove, White);
+        EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join('\n').toStdString();
+        form.reset();
+        ResetStore();
+    }
+}
