@@ -209,8 +209,20 @@ std::string ParseChat(const PeerMessage &m)
     return Utf8FromWire(OneLine(m.Payload));
 }
 
+void TPeerReader::HoldText(const std::string &bytes)
+{
+    // Past the limit the rest of the text is still this message's: it is read and dropped.
+    const std::size_t limit = 1 + PeerTextLimit;
+    if (pending.size() < limit) pending.append(bytes, 0, limit - pending.size());
+}
+
 std::vector<PeerMessage> TPeerReader::Feed(const std::string &bytes)
 {
+    if (holdingText) {
+        // A call or chat line takes everything until the stream falls quiet.
+        HoldText(bytes);
+        return {};
+    }
     std::string buf = pending + bytes;
     pending.clear();
     std::vector<PeerMessage> out;
@@ -252,14 +264,11 @@ std::vector<PeerMessage> TPeerReader::Feed(const std::string &bytes)
             break;
         }
         case NetMessageKind::Call:
-            // The colour and the size first; the name is all that came with them.
-            if (left < 3)
-                wait();
-            else
-                emit(*kind, left);
-            break;
         case NetMessageKind::Chat:
-            emit(*kind, left);
+            // Text of any length: the rest of the stream until it falls quiet.
+            holdingText = true;
+            HoldText(buf.substr(pos));
+            pos = buf.size();
             break;
         default:
             emit(*kind, 1);
@@ -276,5 +285,6 @@ std::vector<PeerMessage> TPeerReader::Flush()
         out.push_back({static_cast<NetMessageKind>(pending[0]), pending.substr(1)});
         pending.clear();
     }
+    holdingText = false;
     return out;
 }

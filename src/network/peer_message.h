@@ -2,12 +2,34 @@
 // payload, with no delimiter, length or terminator, sent as 8-bit text (Windows-1252, the code page the
 // game's peers use for their ANSI text).
 //
-// TCP delivers a byte stream, not the sends it was made of, so the reader cuts the stream into messages
-// by what each kind is known to hold: the one-letter kinds are one byte, a move three, a board the
-// receiver's N * N board characters; a call and a chat line carry text of any length and take everything
-// that has arrived with them. A message whose fixed part has not all arrived waits for the rest; when
-// nothing more comes it is taken as it is (TPeerReader::Flush), and a fixed part interrupted by a byte
-// that cannot belong to it ends there, so one malformed message never swallows the next.
+// TCP delivers a byte stream, not the sends it was made of, and nothing on the wire marks where a message
+// ends. TPeerReader therefore cuts the stream by what each kind is known to hold and by pauses in it:
+// - The one-letter kinds are one byte, a move three, a board the receiver's N * N board characters. A
+//   fixed part that arrives in pieces is joined, however long the pieces take. A fixed part interrupted by
+//   a byte that cannot belong to it (a move by a non-digit, a board by a kind letter) ends there, so one
+//   malformed message never swallows the next.
+// - A call and a chat line carry text of any length and no end. Each holds everything that arrives after
+//   its kind letter, across reads, until the stream has been quiet for PeerQuietMs: then (Flush, which the
+//   window's timer calls after that much silence) the text is taken as complete. Nobody answers a chat
+//   line, and a caller sends nothing until its call is answered, so the wait holds up no conversation.
+// - A fixed part still waiting when the stream falls quiet is taken as it is (a short move is then refused
+//   by ParseMove, a short board shows the cells it has).
+//
+// What the reader guarantees: every byte is read once and in order; a message is never handed on before
+// the bytes that belong to it by kind have arrived or the stream has fallen quiet; a chat line or call whose
+// send the network splits into pieces arriving less than PeerQuietMs apart is read whole, and no byte of
+// it is read as a command; it holds at most one waiting message, of bounded size, whatever the peer sends.
+//
+// What it cannot guarantee without framing:
+// - A message the peer sends less than PeerQuietMs after a chat line or a call becomes part of that text
+//   (a move sent at once after a chat line is shown as chat and not played). Two sends cannot be told
+//   from one send split in two.
+// - The pieces of one send that arrive PeerQuietMs or more apart (a stalled connection) are read as two:
+//   the text ends at the pause, and the rest is read as new messages by its first byte.
+// - Call or chat text beyond PeerTextLimit bytes is read and dropped.
+// - Bytes where a message should start that name no kind are dropped up to the end of their read, and
+//   where a read ends depends on the network.
+// - A fixed-length message that garbage happens to spell ("M34") is taken as that message.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +60,14 @@ struct PeerMessage {
 
 // The kind a first byte names, if it names one.
 std::optional<NetMessageKind> KindOf(char letter);
+
+// How long the stream must stay quiet before a call or chat line that has been arriving is complete, and
+// before an unfinished fixed part is taken as it is: long enough for the rest of one send that the
+// network split (a round trip and a retransmission), short enough that a line shows without a noticeable
+// delay.
+inline constexpr int PeerQuietMs = 500;
+// The most text a call or chat line keeps: as much as the chat's edit field lets anyone type.
+inline constexpr std::size_t PeerTextLimit = 32767;
 
 // Which kinds each side acts on: the answering side (it accepted the connection) takes B, D, F, G, M, R
 // and T; the calling side A, D, F, M, N, R, T and Y. Everything else is dropped without a reply.
@@ -100,15 +130,24 @@ class TPeerReader
     // Takes the bytes of one read and returns the messages they complete, in order. Bytes after a first
     // byte that names no kind are dropped up to the end of the read.
     std::vector<PeerMessage> Feed(const std::string &bytes);
-    // True while the start of a message waits for its rest.
+    // True while a message waits for more: a fixed part for its rest, a call or chat line for the stream
+    // to fall quiet. The caller then calls Flush once PeerQuietMs pass without a read.
     bool Pending() const { return !pending.empty(); }
-    // Nothing more came: the waiting start is taken as the whole message (a short move is then refused by
-    // ParseMove, a short board shows the cells it has, a short call is refused by ParseCall).
+    // The stream has been quiet: the waiting message is taken as it is (a short call is refused by
+    // ParseCall).
     std::vector<PeerMessage> Flush();
+    // What waits, as it came (kind letter first; text past PeerTextLimit left out).
+    const std::string &Waiting() const { return pending; }
     // Forgets a waiting start (a new connection).
-    void Reset() { pending.clear(); }
+    void Reset()
+    {
+        pending.clear();
+        holdingText = false;
+    }
 
   private:
     std::int32_t boardSize;
     std::string pending;
+    bool holdingText = false; // pending is a call or chat line, which takes every byte until the quiet
+    void HoldText(const std::string &bytes);
 };

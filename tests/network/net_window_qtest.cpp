@@ -1,6 +1,7 @@
 // Network play through the real main window, against a scripted peer on the loopback address: calling
-// and answering, refusal, busy and time-out, the agreed colours and size, moves both ways, restart, chat,
-// the peer's board, hang-ups, malformed messages, the command line and the local addresses.
+// and answering, refusal, busy and time-out, the agreed colours and size, moves both ways, restart, chat
+// (also split by the network), the peer's board, hang-ups, malformed messages, the command line and the
+// local addresses.
 #include "net_fixture.h"
 
 #include <QClipboard>
@@ -345,6 +346,56 @@ TEST_F(NetWindowTest, ChatBothWays)
     };
     form->NetMenuSendMessageClick();
     EXPECT_EQ(form->Net->SendDlg->Lines().last(), "<<");
+}
+
+TEST_F(NetWindowTest, ChatLineSplitByTheNetworkIsOneLineAndNoCommand)
+{
+    StartListening();
+    TPeer peer;
+    AnsweredGame(peer, "BW8SPLIT"); // the peer plays white and moves first
+    TNetLink &net = *form->Net;
+    // The quiet that ends a line is the test's to give: until then the timer is far off.
+    net.FlushTimer->setInterval(60000);
+    QStringList lines;
+    onSendDlg = [&lines](TSendDlg *d) {
+        lines = d->Lines();
+        d->reject();
+    };
+    // The line's second piece arrives 150 ms after the first has been read; then the stream falls quiet.
+    auto sendSplit = [&](const std::string &first, const std::string &rest, const QString &line) {
+        peer.Send(first);
+        ASSERT_TRUE(Wait([&] { return net.Reader.Waiting() == first; }));
+        Settle(150);
+        EXPECT_TRUE(lines.isEmpty()) << "no line before the quiet";
+        peer.Send(rest);
+        ASSERT_TRUE(Wait([&] { return net.Reader.Waiting() == first + rest; }));
+        net.FlushTimer->start(PeerQuietMs);
+        ASSERT_TRUE(Wait([&] { return !lines.isEmpty(); }));
+        EXPECT_EQ(lines.last(), line);
+        Settle();
+        lines.clear();
+    };
+
+    // A move's letter and digits inside a line play nothing, though the move is legal for the peer.
+    const std::int32_t first = FirstLegalSquare();
+    const QString playLine = ">>play M" + QString::fromStdString(Digits(first));
+    sendSplit("Tplay ", "M" + Digits(first), playLine);
+    EXPECT_EQ(History->Count, 0);
+    peer.Send("M" + Digits(first));
+    ASSERT_TRUE(Wait([] { return History->Count == 1; }));
+
+    // "Ready?" is the rest of the line, not a restart.
+    sendSplit("Twait, ", "Ready?", ">>wait, Ready?");
+    EXPECT_EQ(History->Count, 1);
+    EXPECT_TRUE(NetGame);
+    EXPECT_EQ(net.SendDlg->Lines(), (QStringList{playLine, ">>wait, Ready?"}));
+
+    // A line still arriving when the peer hangs up is heard.
+    peer.Send("Tbye");
+    ASSERT_TRUE(Wait([&] { return net.Reader.Waiting() == "Tbye"; }));
+    peer.HangUp();
+    ASSERT_TRUE(Wait([] { return !NetGame; }));
+    EXPECT_EQ(net.SendDlg->Lines().last(), ">>bye");
 }
 
 TEST_F(NetWindowTest, HiddenSequencesAskForThePeersBoardAndHost)

@@ -146,55 +146,87 @@ TEST(PeerMessage, WireTextRoundTripsEveryDefinedByte)
 
 TEST(PeerReader, CutsTheStreamIntoMessagesWhateverPiecesItArrivesIn)
 {
+    // Each step is one read, or "~" where the stream falls quiet (the window's timer calls Flush). The log
+    // shows each message where it came out, with the quiet marks among them.
+    const std::string Q = "~";
     struct Case {
         const char *name;
-        std::vector<std::string> reads;
-        std::vector<std::string> messages; // after the reads, then a flush
+        std::vector<std::string> steps;
+        std::vector<std::string> log;
         int size = 8;
     };
     const std::string board64(64, '+'), board100(100, '+');
     const Case cases[] = {
-        {"move then chat in one read", {"M34T hi"}, {"M34", "T hi"}},
-        {"chat takes the rest of its read", {"T hiM34"}, {"T hiM34"}},
-        {"one-letter kinds back to back", {"YG"}, {"Y", "G"}},
-        {"move split over two reads", {"M3", "4"}, {"M34"}},
-        {"move cut short by the next message", {"M3T hi"}, {"M3", "T hi"}},
-        {"move that never completes", {"M3"}, {"M3"}},
-        {"no kind: the read is dropped", {"xM34", "G"}, {"G"}},
-        {"garbage after a move", {"M34xyz"}, {"M34"}},
-        {"board then request", {"D" + board64 + "F"}, {"D" + board64, "F"}},
-        {"board split over reads", {"D" + board64.substr(0, 30), board64.substr(30)}, {"D" + board64}},
-        {"short board ended by a kind letter", {"Dwb++T x"}, {"Dwb++", "T x"}},
-        {"short board at the end of the stream", {"Dwb"}, {"Dwb"}},
-        {"board longer than ours", {"D" + board100}, {"D" + board64}},
-        {"ten by ten board", {"D" + board100 + "R"}, {"D" + board100, "R"}, 10},
-        {"call split after its kind", {"B", "W8HOST"}, {"BW8HOST"}},
-        {"call too short", {"B"}, {"B"}},
-        {"empty read", {""}, {}},
+        {"move then chat in one read", {"M34T hi", Q}, {"M34", Q, "T hi"}},
+        {"one-letter kinds back to back", {"YG", Q}, {"Y", "G", Q}},
+        {"move split over two reads", {"M3", "4", Q}, {"M34", Q}},
+        {"move split in three", {"M", "3", "4T", "x", Q}, {"M34", Q, "Tx"}},
+        {"move cut short by the next message", {"M3T hi", Q}, {"M3", Q, "T hi"}},
+        {"move that never completes", {"M3", Q}, {Q, "M3"}},
+        {"no kind: the read is dropped", {"xM34", "G", Q}, {"G", Q}},
+        {"garbage after a move", {"M34xyz", Q}, {"M34", Q}},
+        {"board then request", {"D" + board64 + "F", Q}, {"D" + board64, "F", Q}},
+        {"board split over reads", {"D" + board64.substr(0, 30), board64.substr(30), Q}, {"D" + board64, Q}},
+        {"short board ended by a kind letter", {"Dwb++T x", Q}, {"Dwb++", Q, "T x"}},
+        {"short board at the end of the stream", {"Dwb", Q}, {Q, "Dwb"}},
+        {"board longer than ours", {"D" + board100, Q}, {"D" + board64, Q}},
+        {"ten by ten board", {"D" + board100 + "R", Q}, {"D" + board100, "R", Q}, 10},
+        {"empty read", {"", Q}, {Q}},
+        // A call or chat line is complete only when the stream falls quiet.
+        {"chat split by the network", {"Twait, ", "Ready?", Q}, {Q, "Twait, Ready?"}},
+        {"chat split before a move's letter and digits", {"Tplay ", "M34", Q}, {Q, "Tplay M34"}},
+        {"chat split right after its letter", {"T", "R", Q}, {Q, "TR"}},
+        {"chat in many pieces", {"T", "a", "", "b", "c", Q}, {Q, "Tabc"}},
+        {"bytes naming no kind go on a chat line", {"Thi", "x!", Q}, {Q, "Thix!"}},
+        {"empty chat line", {"T", Q}, {Q, "T"}},
+        {"messages before a chat line go at once", {"M34R", "FThi", Q}, {"M34", "R", "F", Q, "Thi"}},
+        {"after the quiet a new message starts", {"Thi", Q, "M34", Q}, {Q, "Thi", "M34", Q}},
+        {"two chat lines with a quiet between", {"Ta", Q, "Tb", Q}, {Q, "Ta", Q, "Tb"}},
+        {"call split after its kind", {"B", "W8HOST", Q}, {Q, "BW8HOST"}},
+        {"call split in its name", {"BW8HO", "ST", Q}, {Q, "BW8HOST"}},
+        {"call too short", {"B", Q}, {Q, "B"}},
+        // Without framing, a second send inside the quiet reads as the rest of the first.
+        {"a move right after a chat line is its text", {"Tgg", "M34", Q}, {Q, "TggM34"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TPeerReader reader(c.size);
-        std::vector<std::string> got;
-        for (const std::string &r : c.reads)
-            for (const std::string &t : Texts(reader.Feed(r)))
-                got.push_back(t);
-        for (const std::string &t : Texts(reader.Flush()))
-            got.push_back(t);
-        EXPECT_EQ(got, c.messages);
+        std::vector<std::string> log;
+        for (const std::string &step : c.steps) {
+            if (step == Q) log.push_back(Q);
+            for (const std::string &t : Texts(step == Q ? reader.Flush() : reader.Feed(step)))
+                log.push_back(t);
+        }
+        EXPECT_EQ(log, c.log);
         EXPECT_FALSE(reader.Pending());
     }
 }
 
-TEST(PeerReader, WaitsOnlyWhileAFixedPartIsIncomplete)
+TEST(PeerReader, WaitsForTheRestOfAFixedPartOrTheQuietAfterText)
 {
     TPeerReader reader(8);
     EXPECT_TRUE(reader.Feed("M").empty());
     EXPECT_TRUE(reader.Pending());
     EXPECT_EQ(Texts(reader.Feed("12")), std::vector<std::string>{"M12"});
     EXPECT_FALSE(reader.Pending());
-    EXPECT_TRUE(reader.Feed("D++").empty());
+    EXPECT_TRUE(reader.Feed("Twait, ").empty());
+    EXPECT_TRUE(reader.Feed("Ready?").empty());
+    EXPECT_TRUE(reader.Pending());
+    EXPECT_EQ(reader.Waiting(), "Twait, Ready?");
     reader.Reset();
     EXPECT_FALSE(reader.Pending()) << "a new connection starts clean";
-    EXPECT_EQ(Texts(reader.Feed("N")), std::vector<std::string>{"N"});
+    EXPECT_EQ(Texts(reader.Feed("N")), std::vector<std::string>{"N"}) << "not the rest of a chat line";
+}
+
+TEST(PeerReader, TextBeyondTheLimitIsReadAndDropped)
+{
+    TPeerReader reader(8);
+    const std::string more(PeerTextLimit, 'a');
+    EXPECT_TRUE(reader.Feed("Tx" + more).empty());
+    EXPECT_TRUE(reader.Feed(more + "M34").empty()) << "still the same line";
+    EXPECT_EQ(reader.Waiting().size(), 1 + PeerTextLimit);
+    const std::vector<PeerMessage> line = reader.Flush();
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].Payload, "x" + more.substr(1));
+    EXPECT_EQ(Texts(reader.Feed("M34")), std::vector<std::string>{"M34"}) << "after the quiet, a move";
 }

@@ -22,7 +22,7 @@ TNetLink::TNetLink(TReversiForm *form) : QObject(form), form(form)
     RevServerSocket = new QTcpServer(this);
     FlushTimer = new QTimer(this);
     FlushTimer->setSingleShot(true);
-    FlushTimer->setInterval(500);
+    FlushTimer->setInterval(PeerQuietMs);
     ConnectTimer = new QTimer(this);
     ConnectTimer->setSingleShot(true);
     ConnectTimer->setInterval(ConnectTimeLimitMs);

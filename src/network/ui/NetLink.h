@@ -94,7 +94,7 @@ class TNetLink : public QObject
         bool Answering; // read by the answering side
     };
     std::deque<TQueued> Queue;
-    QTimer *FlushTimer = nullptr;   // a message's fixed part waits this long for its rest
+    QTimer *FlushTimer = nullptr;   // the stream's quiet: a waiting message is then taken as it is
     QTimer *ConnectTimer = nullptr; // the call's time limit
     std::unique_ptr<TConnectThread> ConnectAnimation;
     void ForgetPeerMessages();

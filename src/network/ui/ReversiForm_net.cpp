@@ -61,6 +61,9 @@ struct TNetGlue {
     // Cuts one read into messages and handles them.
     static void TakePeerBytes(TReversiForm &f, const QByteArray &bytes, bool answering);
     static void DispatchPeerMessages(TReversiForm &f);
+    // The peer has gone: a chat line it was still sending is complete and is heard; any other unfinished
+    // message goes with the connection.
+    static void TakeLastWords(TReversiForm &f, bool answering);
     static void HandlePeerMessage(TReversiForm &f, const PeerMessage &m, bool answering);
     static void IncomingCall(TReversiForm &f, const PeerMessage &m);
     static void ShowPeerBoard(TReversiForm &f, const PeerMessage &m);
@@ -259,6 +262,7 @@ void TReversiForm::RevClientSocketError(int ErrorCode)
 void TReversiForm::RevClientSocketDisconnect()
 {
     // What the peer said before it went is still heard.
+    TNetGlue::TakeLastWords(*this, false);
     TNetGlue::DispatchPeerMessages(*this);
     Net->DropClientSocket();
     EndNetworkGame(connectflag);
@@ -320,6 +324,7 @@ void TReversiForm::RevServerSocketClientDisconnect(QTcpSocket *Socket)
         giveawaysend = false;
         return;
     }
+    TNetGlue::TakeLastWords(*this, true);
     TNetGlue::DispatchPeerMessages(*this);
     Net->ServerPeer = nullptr;
     if (Net->CallReq->processing) {
@@ -368,6 +373,13 @@ void TNetGlue::TakePeerBytes(TReversiForm &f, const QByteArray &bytes, bool answ
     // socket report the next read, or the peer's hang-up, while the window is open.
     QMetaObject::invokeMethod(
         &f, [&f] { DispatchPeerMessages(f); }, Qt::QueuedConnection);
+}
+
+void TNetGlue::TakeLastWords(TReversiForm &f, bool answering)
+{
+    f.Net->FlushTimer->stop();
+    for (PeerMessage &m : f.Net->Reader.Flush())
+        if (m.Kind == NetMessageKind::Chat) f.Net->Queue.push_back({std::move(m), answering});
 }
 
 void TNetGlue::DispatchPeerMessages(TReversiForm &f)
