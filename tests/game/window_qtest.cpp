@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
+#include <sys/stat.h>
 
 #include "game/ui/MenuImages.h"
 
@@ -247,6 +248,8 @@ TEST(CommandLine, FollowsTheTable)
     f.close();
     const QString link = dir.filePath(QStringLiteral("link.vlg"));
     ASSERT_TRUE(QFile::link(file, link));
+    const QString pipe = dir.filePath(QStringLiteral("pipe.vlg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case {
         QStringList args;
         bool connect;
@@ -263,6 +266,7 @@ TEST(CommandLine, FollowsTheTable)
         {{"-listen", "x"}, false, "", false, false, ""},
         {{file}, false, "", false, true, file},
         {{link}, false, "", false, true, link},
+        {{pipe}, false, "", false, true, pipe}, // refused by the loader, with its reason
         {{dir.path()}, false, "", false, false, ""},
         {{dir.filePath("missing.vlg")}, false, "", false, false, ""},
         {{}, false, "", false, false, ""},

@@ -45,7 +45,8 @@ TCommandLine ReadCommandLine(const QStringList &arguments)
     } else if (arguments.size() == 1) {
         if (arguments[0].toLower() == QLatin1String("-listen")) {
             cl.Listen = true;
-        } else if (QFileInfo(arguments[0]).isFile()) { // symbolic links followed
+        } else if (const QFileInfo named(arguments[0]); named.exists() && !named.isDir()) {
+            // Symbolic links followed; anything but a folder is the match loader's to take or refuse.
             cl.ForceLoadGame = true;
             cl.ForceLoadGameStr = arguments[0];
         }
