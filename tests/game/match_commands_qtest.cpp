@@ -23,6 +23,7 @@ class MatchTest : public WindowTest
         // The file dialogs take the next name (Cancel when none is left); every message is recorded.
         answerer.custom = [this](QWidget *w) {
             if (auto *dlg = qobject_cast<QFileDialog *>(w)) {
+                titles << dlg->windowTitle();
                 if (names.isEmpty()) {
                     dlg->reject();
                 } else {
@@ -107,6 +108,7 @@ class MatchTest : public WindowTest
     QTemporaryDir dir;
     QStringList names;
     QStringList messages;
+    QStringList titles; // of the file dialogs, in the order they opened
 };
 
 TEST_F(MatchTest, ASavedMatchOpensAtItsLastPositionWithItsSettings)
@@ -150,6 +152,7 @@ TEST_F(MatchTest, ASavedMatchOpensAtItsLastPositionWithItsSettings)
     form->ListMenuLoad->trigger();
     form->ListMenuSave->trigger();
     EXPECT_EQ(Now(), before);
+    EXPECT_EQ(titles, QStringList({"Save...", "Open...", "Open...", "Save..."}));
 }
 
 TEST_F(MatchTest, DamagedAndForeignFilesAreNamedWithTheirReasonAndChangeNothing)
