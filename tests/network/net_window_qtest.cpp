@@ -9,6 +9,7 @@
 #include "network/ui/RemoteField.h"
 #include "network/ui/SendDlg.h"
 #include "network/ui/ShowIPDlg.h"
+#include "network/ui/net_dialogs.h"
 #include "presentation/skins.h"
 #include "presentation/ui/busy_animation.h"
 
@@ -538,8 +539,24 @@ TEST_F(NetWindowTest, ChatBothWays)
     EXPECT_EQ(form->Net->SendDlg->Lines().last(), "<<");
 }
 
+TEST(PeerAddress, AnIPv4PeerIsShownDotted)
+{
+    const struct {
+        const char *address, *shown;
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1"},          {"::ffff:127.0.0.1", "127.0.0.1"},
+        {"::FFFF:c0a8:0102", "192.168.1.2"}, {"::1", "::1"},
+        {"2001:db8::7", "2001:db8::7"},      {"fe80::1%lo", "fe80::1%lo"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PeerAddressText(QHostAddress(QString::fromLatin1(c.address))), c.shown) << c.address;
+    EXPECT_EQ(PeerAddressText(QHostAddress()), "");
+}
+
 TEST_F(NetWindowTest, HiddenSequencesAskForThePeersBoardAndHost)
 {
+    // Listening on both protocols, as the game does: the caller's IPv4 address arrives IPv4-mapped.
+    TNetLink::ListenAddress = QHostAddress(QHostAddress::Any);
     StartListening();
     // Without a network game the sequences only say so.
     TypeText("tuvbnk");
@@ -571,7 +588,7 @@ TEST_F(NetWindowTest, HiddenSequencesAskForThePeersBoardAndHost)
     };
     TypeText("hpwqrzjxlomc");
     ASSERT_TRUE(Wait([&] { return !host.isEmpty(); }));
-    EXPECT_EQ(host.value(1), "127.0.0.1");
+    EXPECT_EQ(host, QStringList({"127.0.0.1", "127.0.0.1"})); // no host name: the address twice
 }
 
 TEST_F(NetWindowTest, RemoteFieldPaintsCellsWithAFaceColouredGap)
