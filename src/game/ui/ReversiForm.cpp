@@ -9,6 +9,7 @@
 #include "game/ui/MovesListBox.h"
 #include "game/ui/StatForm.h"
 #include "game/ui/StatusBar.h"
+#include "game/ui/message_boxes.h"
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
 #include "presentation/skins.h"
@@ -255,6 +256,7 @@ void TReversiForm::FormClose()
     if (TrayIcon) TrayIcon->hide();
     Registry reg;
     WriteCloseSettings(reg, Settings, MovesVisible, listening);
+    if (const QString failure = FlushSettings(reg); !failure.isEmpty()) ShowError(this, failure);
 }
 
 void TReversiForm::FormDestroy()
