@@ -5,10 +5,14 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -39,9 +43,104 @@ int ReadVersion(std::istream &in)
     return -1;
 }
 
-std::string OsReason()
+std::string OsReason(int error)
 {
-    return errno != 0 ? std::string(std::strerror(errno)) : std::string("the file cannot be opened");
+    return error != 0 ? std::string(std::strerror(error)) : std::string("the file cannot be opened");
+}
+
+// What a name that is not a plain file stands for, as a noun: "folder", "named pipe", ...
+const char *KindOf(fs::file_type type)
+{
+    switch (type) {
+    case fs::file_type::directory:
+        return "folder";
+    case fs::file_type::fifo:
+        return "named pipe";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "device";
+    case fs::file_type::socket:
+        return "socket";
+    default:
+        return "special file";
+    }
+}
+
+fs::file_type TypeOf(mode_t mode)
+{
+    if (S_ISREG(mode)) return fs::file_type::regular;
+    if (S_ISDIR(mode)) return fs::file_type::directory;
+    if (S_ISFIFO(mode)) return fs::file_type::fifo;
+    if (S_ISBLK(mode)) return fs::file_type::block;
+    if (S_ISCHR(mode)) return fs::file_type::character;
+    if (S_ISSOCK(mode)) return fs::file_type::socket;
+    return fs::file_type::unknown;
+}
+
+// A file descriptor, closed when it goes out of scope.
+class FileHandle
+{
+  public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileHandle(const FileHandle &) = delete;
+    FileHandle &operator=(const FileHandle &) = delete;
+    int Get() const { return fd_; }
+    void Reset(int fd)
+    {
+        Close();
+        fd_ = fd;
+    }
+    // Closes now; the error of close (0 when it succeeded), which for a written file can be the write's.
+    int Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+// Opens a match for reading. Only a regular file is opened at all: opening a named pipe waits until
+// something writes to it, and opening a device may do anything, so the type is checked before the open.
+// The descriptor is then checked again, in case the name was replaced in between; the open itself does not
+// wait (O_NONBLOCK) should that have happened. On failure returns the reason, else an empty text.
+std::string OpenForReading(const fs::path &file, FileHandle &handle)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec) return OsReason(ec.value());
+    if (!fs::is_regular_file(status)) return std::string("it is a ") + KindOf(status.type()) + ", not a file";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return OsReason(errno);
+    handle.Reset(fd);
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0) return OsReason(errno);
+    if (!S_ISREG(opened.st_mode))
+        return std::string("it is a ") + KindOf(TypeOf(opened.st_mode)) + ", not a file";
+    return {};
+}
+
+// Reads up to limit bytes from the start of an open file into bytes. False with errno set when a read fails.
+bool ReadPrefix(int fd, std::size_t limit, std::string &bytes)
+{
+    bytes.assign(limit, '\0');
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + got, limit - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return true;
 }
 
 std::string Quoted(const fs::path &file)
@@ -91,6 +190,10 @@ class FieldReader
     std::istream &in_;
 };
 
+// The longest match file worth reading: a 10 x 10 game of 96 records with the version 2 tail. Anything after
+// it is ignored, and no valid count reaches beyond it.
+constexpr std::size_t LongestMatchBytes = HeaderBytes + RecordBytes * 96 + 12;
+
 // Everything a match file holds, read before any of it replaces the history or the game state.
 struct MatchContents {
     int version = 0;
@@ -129,22 +232,20 @@ std::string RecordProblem(const TMove &move, std::int32_t size, std::int32_t ind
 MatchFileResult ReadMatch(const fs::path &file, MatchContents &match)
 {
     const char *load = "load";
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) return Failure(load, file, "it is a folder, not a file");
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Failure(load, file, OsReason());
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (length < 0 || !in) return Failure(load, file, "the file cannot be read");
+    FileHandle handle;
+    if (const std::string problem = OpenForReading(file, handle); !problem.empty())
+        return Failure(load, file, problem);
+    std::string bytes;
+    if (!ReadPrefix(handle.Get(), LongestMatchBytes, bytes)) return Failure(load, file, OsReason(errno));
+    handle.Close();
+    std::istringstream in(bytes);
 
     match.version = ReadVersion(in);
     if (match.version < 0)
         return {MatchFileStatus::NotAMatchFile, Quoted(file) + " is not a Velto Reversi match file."};
 
     FieldReader read(in);
-    const auto fileBytes = static_cast<std::uintmax_t>(length);
+    const std::uintmax_t fileBytes = bytes.size();
     if (fileBytes < HeaderBytes)
         return Failure(load, file,
                        fileBytes < 8 ? "the file ends before the board size"
@@ -211,17 +312,30 @@ void AppendBoolean(std::string &out, bool value)
     out += value ? '\1' : '\0';
 }
 
-// A name beside target that no file has yet.
-fs::path TemporaryBeside(const fs::path &target)
+// The file a save writes: the name itself or, for a symbolic link, the file the link finally points to,
+// so that the link stays a link and its target gets the match. A link to nothing names the file to create.
+// False with the reason when the links cannot be followed (a loop, an unreadable link).
+bool FollowLinks(const fs::path &file, fs::path &target, std::string &problem)
 {
-    fs::path candidate = target;
-    candidate += ".saving";
-    std::error_code ec;
-    for (int n = 1; fs::exists(candidate, ec) && n < 1000; ++n) {
-        candidate = target;
-        candidate += ".saving" + std::to_string(n);
+    target = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(target, ec);
+        if (status.type() == fs::file_type::not_found) return true;
+        if (ec) {
+            problem = ec.message();
+            return false;
+        }
+        if (!fs::is_symlink(status)) return true;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) {
+            problem = ec.message();
+            return false;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    return candidate;
+    problem = std::strerror(ELOOP);
+    return false;
 }
 
 bool IsReadOnly(const fs::file_status &status)
@@ -230,14 +344,102 @@ bool IsReadOnly(const fs::file_status &status)
     return (status.permissions() & anyWrite) == fs::perms::none;
 }
 
+// The error of writing all of bytes to fd, 0 when they were all written.
+int WriteAll(int fd, const std::string &bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// A new file beside the target, made under a name that no file has yet, written by the save and renamed over
+// the target at the end. Until Keep() it is removed again when it goes out of scope, whatever failed.
+class TemporaryFile
+{
+  public:
+    ~TemporaryFile()
+    {
+        if (path_.empty()) return;
+        handle_.Close();
+        ::unlink(path_.c_str());
+    }
+    // The error of creating it, 0 on success.
+    int Create(const fs::path &target)
+    {
+        for (int n = 0; n < 1000; ++n) {
+            fs::path candidate = target;
+            candidate += n == 0 ? std::string(".saving") : ".saving" + std::to_string(n);
+            const int fd =
+                ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                handle_.Reset(fd);
+                path_ = candidate;
+                return 0;
+            }
+            if (errno != EEXIST) return errno;
+        }
+        return EEXIST;
+    }
+    int Fd() const { return handle_.Get(); }
+    const fs::path &Path() const { return path_; }
+    // Closes the file; the error of close, 0 on success.
+    int Close() { return handle_.Close(); }
+    // The file has taken the target's name: it stays.
+    void Keep() { path_.clear(); }
+
+  private:
+    FileHandle handle_;
+    fs::path path_;
+};
+
+// Makes the rename itself last: the folder that holds the new name is flushed too. Only as far as the file
+// system allows: some cannot flush a folder, and the match's bytes are on the disk already.
+void FlushFolderOf(const fs::path &file)
+{
+    fs::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.Get() >= 0) ::fsync(handle.Get());
+}
+
+// Writes bytes to target by way of a temporary file beside it, flushed to the disk before it is renamed over
+// the target, so that the target holds either the old match or the whole new one, also after a power loss.
+// The old file's permissions carry over. On failure returns the reason and leaves no temporary file.
+std::string ReplaceFile(const fs::path &target, const std::string &bytes)
+{
+    std::error_code ec;
+    const fs::file_status old = fs::status(target, ec);
+    const bool replacing = fs::exists(old);
+    if (replacing && !fs::is_regular_file(old))
+        return std::string("a ") + KindOf(old.type()) + " of that name exists";
+    if (replacing && IsReadOnly(old)) return "the file is read-only";
+
+    TemporaryFile temporary;
+    if (const int error = temporary.Create(target); error != 0) return OsReason(error);
+    if (replacing) ::fchmod(temporary.Fd(), static_cast<mode_t>(old.permissions() & fs::perms::mask));
+    if (const int error = WriteAll(temporary.Fd(), bytes); error != 0) return OsReason(error);
+    if (::fsync(temporary.Fd()) != 0) return OsReason(errno);
+    if (const int error = temporary.Close(); error != 0) return OsReason(error);
+    if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return OsReason(errno);
+    temporary.Keep();
+    FlushFolderOf(target);
+    return {};
+}
+
 } // namespace
 
 bool HasMatchFileSignature(const fs::path &file)
 {
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    return in && ReadVersion(in) >= 0;
+    FileHandle handle;
+    std::string bytes;
+    if (!OpenForReading(file, handle).empty() || !ReadPrefix(handle.Get(), 4, bytes)) return false;
+    std::istringstream in(bytes);
+    return ReadVersion(in) >= 0;
 }
 
 MatchFileResult OBoardTracker::LoadFromFile(const fs::path &file)
@@ -283,29 +485,10 @@ MatchFileResult OBoardTracker::SaveToFile(const fs::path &file) const
     AppendBoolean(bytes, AdvancedEngine);
     AppendInt32(bytes, Level);
 
-    std::error_code ec;
-    const fs::file_status old = fs::status(file, ec);
-    if (fs::is_directory(old)) return Failure(save, file, "a folder of that name exists");
-    if (fs::exists(old) && IsReadOnly(old)) return Failure(save, file, "the file is read-only");
-
-    const fs::path temporary = TemporaryBeside(file);
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return Failure(save, file, OsReason());
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, ec);
-            return Failure(save, file, "the file cannot be written completely (is the disk full?)");
-        }
-    }
-    if (fs::exists(old)) fs::permissions(temporary, old.permissions(), ec);
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        const std::string reason = ec.message();
-        fs::remove(temporary, ec);
-        return Failure(save, file, reason);
-    }
+    fs::path target;
+    std::string problem;
+    if (!FollowLinks(file, target, problem)) return Failure(save, file, problem);
+    problem = ReplaceFile(target, bytes);
+    if (!problem.empty()) return Failure(save, file, problem);
     return {};
 }

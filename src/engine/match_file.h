@@ -26,5 +26,5 @@ struct MatchFileResult {
 };
 
 // True when the file's first 4 bytes are one of the three signatures (the test for dropped files). A file
-// that cannot be read or is shorter than 4 bytes is not a match.
+// that cannot be read, is shorter than 4 bytes or is not a regular file (never opened then) is not a match.
 bool HasMatchFileSignature(const std::filesystem::path &file);

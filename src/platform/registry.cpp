@@ -70,6 +70,16 @@ void Registry::WriteBinary(const QString &name, const void *data, std::size_t si
     settings->setValue(name, QByteArray(static_cast<const char *>(data), static_cast<qsizetype>(size)));
 }
 
+bool Registry::Contains(const QString &name) const
+{
+    return settings->contains(name);
+}
+
+void Registry::CopyValue(const QString &from, const QString &to)
+{
+    settings->setValue(to, settings->value(from));
+}
+
 bool Registry::Flush()
 {
     settings->sync();

@@ -45,6 +45,10 @@ class Registry
     BinaryResult ReadBinary(const QString &name, void *buffer, std::size_t maxSize) const;
     // Writes size bytes as a binary value of the key.
     void WriteBinary(const QString &name, const void *data, std::size_t size);
+    // Whether the key holds a value of that name (of any type).
+    bool Contains(const QString &name) const;
+    // Stores a value of the key once more under another name, with its type and contents as they are.
+    void CopyValue(const QString &from, const QString &to);
 
     // Writes pending changes out now; false when the store could not be written.
     bool Flush();

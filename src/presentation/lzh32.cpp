@@ -114,8 +114,6 @@ class TLzhDecoder
         }
     }
 
-    std::size_t UsedBits() const { return reader.UsedBits(); }
-
   private:
     int LzhDecodeChar()
     {
@@ -239,10 +237,10 @@ void LzhDecode(std::span<const std::uint8_t> input, std::span<std::uint8_t> outp
     if (output.size() / MaxExpansion > input.size())
         throw ELzhError("LZHUF stream: " + std::to_string(input.size()) + " bytes cannot hold " +
                         std::to_string(output.size()) + " unpacked bytes");
+    // Decoding stops at the unpacked size: whatever follows the stream is not looked at, and a count of 0
+    // reads nothing at all.
     TLzhDecoder decoder(input);
     decoder.Decode(output);
-    if ((decoder.UsedBits() + 7) / 8 < input.size())
-        throw ELzhError("LZHUF stream: data is left over after the unpacked size is reached");
 }
 
 std::uint32_t PackedUnpackedSize(std::span<const std::uint8_t> packed)

@@ -55,9 +55,9 @@ struct TLzhTree {
 
 // Decodes one whole stream from input into output, writing exactly output.size() bytes. A stream made
 // by the matching coder ends on its last byte; one input byte beyond it may be fetched and its bits
-// are never used. Throws ELzhError, having read only inside input and written only inside output, when
-// the stream runs out before the output is full, when a match would run past the end of the output, or
-// when whole bytes of the stream are left over.
+// are never used. Bytes after the stream are not read, and an empty output reads nothing. Throws
+// ELzhError, having read only inside input and written only inside output, when the stream runs out
+// before the output is full or when a match would run past the end of the output.
 void LzhDecode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
 
 // The unpacked size a packed resource claims. Throws ELzhError when the resource is shorter than its

@@ -9,6 +9,8 @@
 
 #include <jpeglib.h>
 
+#include <jerror.h> // the message codes; after jpeglib.h
+
 TBitmapInfoHeader ImageHeader = {40, 0, 0, 1, 32, 0, 0, 0, 0, 0, 0};
 
 TMemBlock::TMemBlock(std::size_t Size) : FSize(Size)
@@ -62,13 +64,30 @@ namespace
 {
 
 // libjpeg reports fatal errors through error_exit, which must not return; the default one ends the
-// program. Ours jumps back to the decoder with the library's message. Warnings (a truncated file is only
-// a warning to libjpeg, which pads the picture with grey) are counted in num_warnings, not printed.
+// program. Ours jumps back to the decoder with the library's message. Warnings are not printed. Most are
+// harmless (stray bytes between two markers, an unknown JFIF revision), but some say that picture data is
+// missing or corrupt, and libjpeg makes up the pixels it could not decode: a truncated file is only a
+// warning to it, and is padded with grey. Those mark the picture as damaged.
 struct TJpegErrors {
     jpeg_error_mgr Manager;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    bool DataLost;
 };
+
+bool LosesData(int msgCode)
+{
+    switch (msgCode) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+        return true;
+    default:
+        return false;
+    }
+}
 
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo)
 {
@@ -77,11 +96,15 @@ struct TJpegErrors {
     std::longjmp(errors->Jump, 1);
 }
 
+// Keeps the message of the first warning that loses data, or else of the first warning.
 void JpegEmitMessage(j_common_ptr cinfo, int msg_level)
 {
     if (msg_level >= 0) return; // trace messages
     auto *errors = reinterpret_cast<TJpegErrors *>(cinfo->err);
-    if (cinfo->err->num_warnings == 0) (*cinfo->err->format_message)(cinfo, errors->Message);
+    const bool lost = LosesData(cinfo->err->msg_code);
+    if (cinfo->err->num_warnings == 0 || (lost && !errors->DataLost))
+        (*cinfo->err->format_message)(cinfo, errors->Message);
+    errors->DataLost = errors->DataLost || lost;
     cinfo->err->num_warnings++;
 }
 
@@ -104,6 +127,7 @@ TDecodeResult DecodeJpeg(std::FILE *file, std::uint32_t *Dest, JDIMENSION Width,
     errors.Manager.error_exit = JpegErrorExit;
     errors.Manager.emit_message = JpegEmitMessage;
     errors.Message[0] = '\0';
+    errors.DataLost = false;
     if (setjmp(errors.Jump)) {
         std::memcpy(info.Message, errors.Message, sizeof info.Message);
         jpeg_destroy_decompress(&cinfo);
@@ -139,12 +163,12 @@ TDecodeResult DecodeJpeg(std::FILE *file, std::uint32_t *Dest, JDIMENSION Width,
         ConvertRow24To32(row[0], Dest, static_cast<std::int32_t>(Height - 1 - y),
                          static_cast<std::int32_t>(Width));
     }
+    // Every row, and all of them from the file's own data: warnings that lose nothing do not count.
     const bool complete = cinfo.output_scanline == Height;
     if (complete) jpeg_finish_decompress(&cinfo);
-    const bool warned = cinfo.err->num_warnings > 0;
     std::memcpy(info.Message, errors.Message, sizeof info.Message);
     jpeg_destroy_decompress(&cinfo);
-    return complete && !warned ? TDecodeResult::Ok : TDecodeResult::Damaged;
+    return complete && !errors.DataLost ? TDecodeResult::Ok : TDecodeResult::Damaged;
 }
 
 std::string Describe(const std::filesystem::path &FileName)

@@ -102,8 +102,10 @@ class EPictureError : public std::runtime_error
 
 // Decodes the JPEG file FileName into Dest, bottom-up, as 32-bit pixels with the fourth byte 0. Dest
 // holds exactly Width x Height pixels: a picture of any other size is refused before a pixel is written,
-// like a file that cannot be read or decoded (missing, damaged, truncated, not a JPEG, CMYK). Grayscale
-// pictures are widened to grey pixels. Throws EPictureError; Dest's contents are then undefined.
+// like a file that cannot be read or decoded (missing, damaged, truncated, not a JPEG, CMYK). A picture
+// decoded whole from its own data is taken even when the decoder warns about something that loses nothing
+// (stray bytes between two markers). Grayscale pictures are widened to grey pixels. Throws EPictureError;
+// Dest's contents are then undefined.
 void LoadPictureToBuffer32(const std::filesystem::path &FileName, std::uint32_t *Dest, std::int32_t Width,
                            std::int32_t Height);
 

@@ -3,12 +3,20 @@
 #include "history_fixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -392,6 +400,118 @@ TEST_F(MatchFileTest, FailedSaveLeavesTheOldMatchIntact)
     auto files = FilesInDir();
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"folder.vlg", "locked.vlg", "mine.vlg"}));
+}
+
+// A named pipe, a device and a socket are refused by their type before anything opens them: opening a
+// pipe would wait for a writer. Should a load wait all the same, the test fails and opens the pipe's other
+// end until the load goes on.
+TEST_F(MatchFileTest, PipesDevicesAndSocketsAreRefusedWithoutOpeningThem)
+{
+    const fs::path pipe = dir / "pipe.vlg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(pipe, dir / "to-pipe.vlg");
+    const fs::path socketFile = dir / "sock.vlg";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketFile.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketFile.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+
+    PlayMoves(2);
+    const Snapshot before = Take();
+    const struct {
+        fs::path file;
+        const char *error;
+    } cases[] = {
+        {pipe, "Cannot load the match \"pipe.vlg\": it is a named pipe, not a file."},
+        {dir / "to-pipe.vlg", "Cannot load the match \"to-pipe.vlg\": it is a named pipe, not a file."},
+        {"/dev/null", "Cannot load the match \"null\": it is a device, not a file."},
+        {socketFile, "Cannot load the match \"sock.vlg\": it is a socket, not a file."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.string());
+        auto load = std::async(std::launch::async, [&] {
+            return std::make_pair(History->LoadFromFile(c.file), HasMatchFileSignature(c.file));
+        });
+        if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the load waits on the file";
+            while (load.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+                ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        const auto [result, signature] = load.get();
+        EXPECT_EQ(result.Status, MatchFileStatus::Failed);
+        EXPECT_EQ(result.Error, c.error);
+        EXPECT_FALSE(signature);
+        EXPECT_TRUE(Take() == before);
+    }
+    ::close(sock);
+
+    // Nor is a save allowed to replace one.
+    const MatchFileResult saved = History->SaveToFile(pipe);
+    EXPECT_EQ(saved.Error, "Cannot save the match \"pipe.vlg\": a named pipe of that name exists.");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(FilesInDir().size(), 3u);
+}
+
+TEST_F(MatchFileTest, SavingOverASymbolicLinkWritesItsTarget)
+{
+    PlayMoves(3);
+    const std::string expected = Version2(8, History->Moves, CurrentSettings());
+    fs::create_directory(dir / "kept");
+    const fs::path real = Write("kept/game.vlg", "2GLV old match");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("kept/game.vlg", dir / "link.vlg");   // relative to the link's folder
+    fs::create_symlink(dir / "link.vlg", dir / "chain.vlg"); // a link to a link
+
+    for (const char *name : {"chain.vlg", "link.vlg"}) {
+        SCOPED_TRACE(name);
+        Write("kept/game.vlg", "2GLV old match");
+        const MatchFileResult result = History->SaveToFile(dir / name);
+        ASSERT_TRUE(result) << result.Error;
+        EXPECT_TRUE(fs::is_symlink(dir / "link.vlg"));
+        EXPECT_TRUE(fs::is_symlink(dir / "chain.vlg"));
+        EXPECT_EQ(Read(real), expected);
+        EXPECT_EQ(fs::status(real).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(fs::directory_iterator(dir / "kept")->path(), real) << "no temporary file is left";
+    }
+
+    // A link to a file not yet there creates it; a loop of links saves nothing.
+    fs::create_symlink("kept/new.vlg", dir / "fresh.vlg");
+    ASSERT_TRUE(History->SaveToFile(dir / "fresh.vlg"));
+    EXPECT_TRUE(fs::is_symlink(dir / "fresh.vlg"));
+    EXPECT_EQ(Read(dir / "kept" / "new.vlg"), expected);
+    fs::create_symlink("loop-b.vlg", dir / "loop-a.vlg");
+    fs::create_symlink("loop-a.vlg", dir / "loop-b.vlg");
+    const MatchFileResult loop = History->SaveToFile(dir / "loop-a.vlg");
+    EXPECT_EQ(loop.Error, "Cannot save the match \"loop-a.vlg\": Too many levels of symbolic links.");
+    auto files = FilesInDir();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"chain.vlg", "fresh.vlg", "kept", "link.vlg", "loop-a.vlg",
+                                               "loop-b.vlg"}));
+}
+
+// A write that fails half-way (here the process may write no file larger than 100 bytes, which stops root as
+// well as anyone) leaves the old match as it was and no temporary file behind.
+TEST_F(MatchFileTest, AFailedWriteLeavesTheOldMatchAndNoTemporaryFile)
+{
+    PlayMoves(3);
+    const fs::path file = Write("game.vlg", "2GLV old match");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const MatchFileResult result = History->SaveToFile(file);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result.Error, "Cannot save the match \"game.vlg\": File too large.");
+    EXPECT_EQ(Read(file), "2GLV old match");
+    EXPECT_EQ(FilesInDir(), std::vector<std::string>{"game.vlg"});
 }
 
 } // namespace

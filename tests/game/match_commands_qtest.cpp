@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
+#include <sys/stat.h>
 
 class MatchTest : public WindowTest
 {
@@ -22,6 +23,7 @@ class MatchTest : public WindowTest
         // The file dialogs take the next name (Cancel when none is left); every message is recorded.
         answerer.custom = [this](QWidget *w) {
             if (auto *dlg = qobject_cast<QFileDialog *>(w)) {
+                titles << dlg->windowTitle();
                 if (names.isEmpty()) {
                     dlg->reject();
                 } else {
@@ -106,6 +108,7 @@ class MatchTest : public WindowTest
     QTemporaryDir dir;
     QStringList names;
     QStringList messages;
+    QStringList titles; // of the file dialogs, in the order they opened
 };
 
 TEST_F(MatchTest, ASavedMatchOpensAtItsLastPositionWithItsSettings)
@@ -149,6 +152,7 @@ TEST_F(MatchTest, ASavedMatchOpensAtItsLastPositionWithItsSettings)
     form->ListMenuLoad->trigger();
     form->ListMenuSave->trigger();
     EXPECT_EQ(Now(), before);
+    EXPECT_EQ(titles, QStringList({"Save...", "Open...", "Open...", "Save..."}));
 }
 
 TEST_F(MatchTest, DamagedAndForeignFilesAreNamedWithTheirReasonAndChangeNothing)
@@ -223,6 +227,31 @@ TEST_F(MatchTest, ADroppedMatchIsOpenedAndOtherFilesAreLeftAlone)
     EXPECT_EQ(Boards[0], saved);
     EXPECT_FALSE(form->UndoRedoF);
     EXPECT_EQ(messages.size(), 2);
+}
+
+// Opening a named pipe would hold the window until something writes to it: from the menu, a drop or the
+// command line, it is refused at once with the loader's reason, and the game goes on.
+TEST_F(MatchTest, ANamedPipeIsRefusedWhereverItComesFrom)
+{
+    const QString pipe = Path("pipe.vlg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString refused = "Cannot load the match \"pipe.vlg\": it is a named pipe, not a file.";
+    Start({{"options/anief", "no"}});
+    Play(1);
+    const Snapshot before = Now();
+
+    names = {pipe};
+    form->ListMenuLoad->trigger();
+    Drop({pipe});
+    EXPECT_EQ(messages, QStringList({refused, refused}));
+    EXPECT_EQ(Now(), before);
+    form.reset();
+
+    messages.clear();
+    Start({{"options/anief", "no"}, {"options/youpl", "black"}}, {pipe});
+    EXPECT_TRUE(WaitUntil([&] { return !form->ForceLoadGame; }));
+    EXPECT_EQ(messages, QStringList{refused});
+    EXPECT_EQ(History->Count, 1); // the game started as without it: the computer has opened
 }
 
 TEST_F(MatchTest, TheCommandLineMatchIsShownAtItsLastPositionOnTheFirstActivation)

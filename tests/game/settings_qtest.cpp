@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -244,6 +245,63 @@ TEST_F(SettingsStoreTest, StatisticsValueIsReadOnlyWhenBinaryAndShortEnough)
     EXPECT_EQ(StatTable.Get(0, 0, StatGames), 2u);
     EXPECT_EQ(StatTable.Get(0, 0, StatWins), 1u);
     EXPECT_EQ(StatTable.Get(3, 9, StatTies), 0u);
+}
+
+// A "Statistics" value that cannot be read is ignored at start-up; before the table is written over it, it
+// is kept as it was under a name of its own. A readable value is simply replaced.
+TEST_F(SettingsStoreTest, UnreadableStatisticsAreKeptBeforeTheFirstWrite)
+{
+    auto closeRun = [this] {
+        Registry reg(path);
+        const bool unreadable = LoadStatistics(reg).Failed();
+        StatTable.Record(0, 3, ResultWin);
+        WriteCloseSettings(reg, SettingsFields{}, true, false);
+        return unreadable;
+    };
+    auto raw = [this](const char *name) { return QSettings(path, QSettings::IniFormat).value(name); };
+
+    WriteFile("[General]\nStatistics=1234\n");
+    EXPECT_TRUE(closeRun());
+    EXPECT_EQ(raw("Statistics unreadable"), QVariant(QStringLiteral("1234")));
+    EXPECT_EQ(raw("Statistics").toByteArray().size(), 640);
+
+    // A binary value too long for the table, in a store that kept one before: the earlier copy stays.
+    const QByteArray tooLong(700, '\x42');
+    {
+        Registry reg(path);
+        reg.WriteBinary(QStringLiteral("Statistics"), tooLong.constData(), tooLong.size());
+    }
+    StatTable.Clear();
+    EXPECT_TRUE(closeRun());
+    EXPECT_EQ(raw("Statistics unreadable"), QVariant(QStringLiteral("1234")));
+    EXPECT_EQ(raw("Statistics unreadable 2").toByteArray(), tooLong);
+    EXPECT_EQ(raw("Statistics").toByteArray().size(), 640);
+
+    // Readable: counted on, and written over without a copy.
+    EXPECT_FALSE(closeRun());
+    EXPECT_EQ(StatTable.Get(0, 3, StatWins), 2u);
+    EXPECT_FALSE(raw("Statistics unreadable 3").isValid());
+}
+
+// A store that cannot be written, for root as well: its folder would have to be made inside a file.
+TEST_F(SettingsStoreTest, AFailedWriteIsToldOnceARun)
+{
+    SettingsWriteFailureShown = false;
+    WriteFile("a file, not a folder");
+    const QString blocked = path + QStringLiteral("/inside/store.conf");
+    for (int run = 0; run < 2; ++run) {
+        Registry reg(blocked);
+        WriteCloseSettings(reg, SettingsFields{}, true, false);
+        EXPECT_EQ(FlushSettings(reg),
+                  run == 0 ? QStringLiteral("Cannot save the settings and statistics in \"") + blocked +
+                                 QStringLiteral("\": the file cannot be written (is the folder read-only or "
+                                                "the disk full?).")
+                           : QString());
+    }
+    Registry fine(dir.filePath(QStringLiteral("fine.conf")));
+    WriteTipSettings(fine, true, 1);
+    EXPECT_EQ(FlushSettings(fine), QString());
+    SettingsWriteFailureShown = false;
 }
 
 TEST_F(SettingsStoreTest, CloseWritesItsValues)

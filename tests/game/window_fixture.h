@@ -90,6 +90,7 @@ class WindowTest : public ::testing::Test
     void SetUp() override
     {
         LowResExit = false;
+        SettingsWriteFailureShown = false;
         ResetStore();
     }
 

@@ -6,12 +6,14 @@
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
+#include <sys/stat.h>
 
 #include "game/ui/MenuImages.h"
 
@@ -247,6 +249,8 @@ TEST(CommandLine, FollowsTheTable)
     f.close();
     const QString link = dir.filePath(QStringLiteral("link.vlg"));
     ASSERT_TRUE(QFile::link(file, link));
+    const QString pipe = dir.filePath(QStringLiteral("pipe.vlg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case {
         QStringList args;
         bool connect;
@@ -263,6 +267,7 @@ TEST(CommandLine, FollowsTheTable)
         {{"-listen", "x"}, false, "", false, false, ""},
         {{file}, false, "", false, true, file},
         {{link}, false, "", false, true, link},
+        {{pipe}, false, "", false, true, pipe}, // refused by the loader, with its reason
         {{dir.path()}, false, "", false, false, ""},
         {{dir.filePath("missing.vlg")}, false, "", false, false, ""},
         {{}, false, "", false, false, ""},
@@ -338,6 +343,33 @@ TEST_F(WindowTest, EmptyStoreStartsTheDefaultGameAndExitWritesTheStore)
     form.reset();
     FreeSideDlg();
     EXPECT_EQ(StoredText("options", "level"), "0");
+}
+
+// The user's settings folder would have to be made inside a file (which stops root too): the close handler
+// says once that nothing could be saved, and the settings dialog's own write at the end says nothing more.
+TEST_F(WindowTest, SettingsThatCannotBeWrittenAreToldOnce)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    struct RestorePath {
+        QString path;
+        ~RestorePath() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path); }
+    } restore{config};
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       dir.filePath(QStringLiteral("blocker/cfg")));
+
+    Start();
+    const QString file = Registry().Location();
+    ASSERT_TRUE(file.startsWith(blocker.fileName()));
+    form->close();
+    form.reset();
+    FreeSideDlg();
+    EXPECT_EQ(answerer.seen, QStringList{"message: Cannot save the settings and statistics in \"" + file +
+                                         "\": the file cannot be written (is the folder read-only or the "
+                                         "disk full?)."});
 }
 
 TEST_F(WindowTest, StoredSettingsComeBackAfterARun)

@@ -3,6 +3,7 @@
 // (also split by the network), the peer's board, hang-ups, malformed messages, the command line and the
 // local addresses.
 #include "net_fixture.h"
+#include "network/ui/net_dialogs.h"
 
 #include <QClipboard>
 #include <QTemporaryDir>
@@ -398,8 +399,24 @@ TEST_F(NetWindowTest, ChatLineSplitByTheNetworkIsOneLineAndNoCommand)
     EXPECT_EQ(net.SendDlg->Lines().last(), ">>bye");
 }
 
+TEST(PeerAddress, AnIPv4PeerIsShownDotted)
+{
+    const struct {
+        const char *address, *shown;
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1"},          {"::ffff:127.0.0.1", "127.0.0.1"},
+        {"::FFFF:c0a8:0102", "192.168.1.2"}, {"::1", "::1"},
+        {"2001:db8::7", "2001:db8::7"},      {"fe80::1%lo", "fe80::1%lo"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PeerAddressText(QHostAddress(QString::fromLatin1(c.address))), c.shown) << c.address;
+    EXPECT_EQ(PeerAddressText(QHostAddress()), "");
+}
+
 TEST_F(NetWindowTest, HiddenSequencesAskForThePeersBoardAndHost)
 {
+    // Listening on both protocols, as the game does: the caller's IPv4 address arrives IPv4-mapped.
+    TNetLink::ListenAddress = QHostAddress(QHostAddress::Any);
     StartListening();
     // Without a network game the sequences only say so.
     TypeText("tuvbnk");
@@ -431,7 +448,7 @@ TEST_F(NetWindowTest, HiddenSequencesAskForThePeersBoardAndHost)
     };
     TypeText("hpwqrzjxlomc");
     ASSERT_TRUE(Wait([&] { return !host.isEmpty(); }));
-    EXPECT_EQ(host.value(1), "127.0.0.1");
+    EXPECT_EQ(host, QStringList({"127.0.0.1", "127.0.0.1"})); // no host name: the address twice
 }
 
 TEST_F(NetWindowTest, RemoteFieldPaintsCellsWithAFaceColouredGap)

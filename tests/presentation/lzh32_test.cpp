@@ -222,12 +222,25 @@ TEST(Lzh32, PackedDataComesBackByteForByte)
     EXPECT_EQ(PackBytes(Bytes(60, ' ')).size(), 4u + 3u) << "blanks at the start are one match of 18 bits";
 }
 
-TEST(Lzh32, EmptyStreamAndZeroCount)
+// Decoding stops at the unpacked size: spare bytes after a stream are not read, and a size of 0 reads
+// nothing, whatever follows it.
+TEST(Lzh32, NothingIsReadPastTheUnpackedSize)
 {
     EXPECT_NO_THROW(LzhDecode({}, {}));
-    const Bytes packed = {0, 0, 0, 0};
     Bytes none;
-    EXPECT_NO_THROW(UnpackBytes(packed, none));
+    EXPECT_NO_THROW(UnpackBytes(Bytes{0, 0, 0, 0}, none));
+    EXPECT_NO_THROW(UnpackBytes(Bytes{0, 0, 0, 0, 0xFF, 0x12, 0x34}, none));
+
+    const Bytes data = PictureLike(6000);
+    const Bytes packed = PackBytes(data);
+    for (const Bytes &spare : {Bytes{0}, Bytes{0xFF}, RandomBytes(500, 3)}) {
+        Bytes longer = packed;
+        longer.insert(longer.end(), spare.begin(), spare.end());
+        EXPECT_EQ(Unpack(longer), data) << spare.size() << " spare bytes";
+    }
+    Bytes zeroSize = packed;
+    std::fill_n(zeroSize.begin(), 4, 0);
+    EXPECT_NO_THROW(UnpackBytes(zeroSize, none));
 }
 
 TEST(Lzh32, MismatchedOrDamagedInputIsRefused)
@@ -243,8 +256,6 @@ TEST(Lzh32, MismatchedOrDamagedInputIsRefused)
     auto truncated = [&packed](std::size_t drop) {
         return Bytes(packed.begin(), packed.end() - static_cast<long>(drop));
     };
-    Bytes trailing = packed;
-    trailing.push_back(0);
 
     const struct {
         const char *name;
@@ -256,11 +267,9 @@ TEST(Lzh32, MismatchedOrDamagedInputIsRefused)
         {"absurd size", withSize(0xFFFFFFF0u), 6000},
         {"size differs from the buffer", packed, 5999},
         {"size larger than the stream holds", withSize(6001), 6001},
-        {"size smaller than the stream holds", withSize(5000), 5000},
+        {"size smaller: a match runs past it", withSize(5000), 5000},
         {"last byte missing", truncated(1), 6000},
         {"half the stream missing", truncated(packed.size() / 2), 6000},
-        {"a byte left over", trailing, 6000},
-        {"zero size with a stream", withSize(0), 0},
     };
     for (const auto &c : cases) {
         Bytes dest(c.dest);

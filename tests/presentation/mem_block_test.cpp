@@ -119,6 +119,37 @@ TEST_F(PictureLoad, GrayscaleBecomesGreyPixels)
     EXPECT_TRUE(GuardIntact(pixels, 256));
 }
 
+// Three stray bytes before a marker make libjpeg warn, but the picture decodes whole from its data: it is
+// taken, pixel for pixel as without them. A file cut short is padded by libjpeg, also with only a
+// warning: it stays refused.
+TEST_F(PictureLoad, HarmlessWarningsAreAcceptedButTruncationIsNot)
+{
+    WriteTestJpeg(File("whole.jpg"), 64, 64, [](int x, int y) { return std::uint32_t(x * 4 << 16 | y * 4); });
+    std::ifstream in(File("whole.jpg"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t quantTables = bytes.find("\xFF\xDB");
+    ASSERT_NE(quantTables, std::string::npos);
+    std::string stray = bytes;
+    stray.insert(quantTables, "\x01\x02\x03");
+    std::ofstream(File("stray.jpg"), std::ios::binary) << stray;
+    // Only the marker that ends the file is missing: every row has been decoded, yet the file is cut.
+    std::ofstream(File("no-end.jpg"), std::ios::binary) << bytes.substr(0, bytes.size() - 2);
+
+    auto whole = Target(64, 64);
+    LoadPictureToBuffer32(File("whole.jpg"), whole.data(), 64, 64);
+    auto pixels = Target(64, 64);
+    ASSERT_NO_THROW(LoadPictureToBuffer32(File("stray.jpg"), pixels.data(), 64, 64));
+    EXPECT_EQ(pixels, whole);
+
+    try {
+        LoadPictureToBuffer32(File("no-end.jpg"), pixels.data(), 64, 64);
+        ADD_FAILURE() << "loaded";
+    } catch (const EPictureError &e) {
+        EXPECT_NE(std::string(e.what()).find("truncated (Premature end of JPEG file)"), std::string::npos)
+            << e.what();
+    }
+}
+
 // Every refusal names the file and says why, and writes nothing past the block.
 TEST_F(PictureLoad, RefusesWhatItCannotLoadNamingTheFile)
 {

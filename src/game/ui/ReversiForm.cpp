@@ -9,6 +9,7 @@
 #include "game/ui/MovesListBox.h"
 #include "game/ui/StatForm.h"
 #include "game/ui/StatusBar.h"
+#include "game/ui/message_boxes.h"
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
 #include "presentation/skins.h"
@@ -45,7 +46,8 @@ TCommandLine ReadCommandLine(const QStringList &arguments)
     } else if (arguments.size() == 1) {
         if (arguments[0].toLower() == QLatin1String("-listen")) {
             cl.Listen = true;
-        } else if (QFileInfo(arguments[0]).isFile()) { // symbolic links followed
+        } else if (const QFileInfo named(arguments[0]); named.exists() && !named.isDir()) {
+            // Symbolic links followed; anything but a folder is the match loader's to take or refuse.
             cl.ForceLoadGame = true;
             cl.ForceLoadGameStr = arguments[0];
         }
@@ -254,6 +256,7 @@ void TReversiForm::FormClose()
     if (TrayIcon) TrayIcon->hide();
     Registry reg;
     WriteCloseSettings(reg, Settings, MovesVisible, listening);
+    if (const QString failure = FlushSettings(reg); !failure.isEmpty()) ShowError(this, failure);
 }
 
 void TReversiForm::FormDestroy()

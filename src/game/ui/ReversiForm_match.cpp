@@ -28,7 +28,7 @@ std::filesystem::path PathOf(const QString &fileName)
 QString TReversiForm::AskMatchFileName(bool save)
 {
     // A fresh dialog each time, opening in the folder of the last match saved or opened.
-    QFileDialog dialog(this, save ? QStringLiteral("Save As") : QStringLiteral("Open"), MatchFolder);
+    QFileDialog dialog(this, save ? QStringLiteral("Save...") : QStringLiteral("Open..."), MatchFolder);
     dialog.setNameFilter(QStringLiteral("Velto Reversi games (*.vlg)"));
     dialog.setDefaultSuffix(QStringLiteral("vlg"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

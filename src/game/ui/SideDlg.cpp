@@ -2,6 +2,7 @@
 
 #include "engine/engine_unit.h"
 #include "game/ui/dialog_kit.h"
+#include "game/ui/message_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -243,6 +244,7 @@ void TSideDlg::FormDestroy()
     if (LowResExit) return;
     Registry reg;
     WriteDialogSettings(reg, Values());
+    if (const QString failure = FlushSettings(reg); !failure.isEmpty()) ShowError(nullptr, failure);
 }
 
 void CreateSideDlg()

@@ -4,6 +4,7 @@
 #include "game/statistics.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <algorithm>
 #include <optional>
 
@@ -206,5 +207,23 @@ Registry::BinaryResult LoadStatistics(const Registry &reg)
 
 void SaveStatistics(Registry &reg)
 {
+    TStatTable::Bytes stored{};
+    if (reg.ReadBinary(StatisticsValue, stored.data(), stored.size()).Failed()) {
+        QString keep = QStringLiteral("Statistics unreadable");
+        for (int n = 2; reg.Contains(keep); ++n)
+            keep = QStringLiteral("Statistics unreadable %1").arg(n);
+        reg.CopyValue(StatisticsValue, keep);
+    }
     reg.WriteBinary(StatisticsValue, StatTable.bytes.data(), StatTable.bytes.size());
+}
+
+bool SettingsWriteFailureShown = false;
+
+QString FlushSettings(Registry &reg)
+{
+    if (reg.Flush() || SettingsWriteFailureShown) return {};
+    SettingsWriteFailureShown = true;
+    return QStringLiteral("Cannot save the settings and statistics in \"%1\": the file cannot be written "
+                          "(is the folder read-only or the disk full?).")
+        .arg(QDir::toNativeSeparators(reg.Location()));
 }

@@ -70,5 +70,13 @@ void WriteTipSettings(Registry &reg, bool showTips, std::int32_t currentTip);
 // (all zero at start); a value that is not binary or longer than the table is ignored; a shorter one fills
 // the start of the table and the rest stays zero.
 Registry::BinaryResult LoadStatistics(const Registry &reg);
-// Writes all 640 bytes of the table as the binary value "Statistics".
+// Writes all 640 bytes of the table as the binary value "Statistics". A stored value that could not be read
+// as the table (another type, or too long) is first kept as it is under the name "Statistics unreadable"
+// ("Statistics unreadable 2", 3, ... when that name is taken), so that no record is lost.
 void SaveStatistics(Registry &reg);
+
+// Set once the player has been told in this run that the settings could not be written.
+extern bool SettingsWriteFailureShown;
+// Writes the store's pending values out now. When that fails, the first time in a run, returns the message
+// that tells the player so; otherwise an empty text.
+QString FlushSettings(Registry &reg);

@@ -639,9 +639,9 @@ void TReversiForm::FormKeyPress(QChar Key)
     }
     const QTcpSocket *s = isserver ? Net->ServerPeer.data() : Net->RevClientSocket;
     TIPConfForm info(this);
-    info.Label1->setText(s ? (s->peerName().isEmpty() ? s->peerAddress().toString() : s->peerName())
+    info.Label1->setText(s ? (s->peerName().isEmpty() ? PeerAddressText(s->peerAddress()) : s->peerName())
                            : QString());
-    info.Label2->setText(s ? s->peerAddress().toString() : QString());
+    info.Label2->setText(s ? PeerAddressText(s->peerAddress()) : QString());
     CentreOn(&info, this);
     info.exec();
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHostAddress>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -36,4 +37,11 @@ void ShowNetworkMessage(const QString &text)
         box.move(screen->availableGeometry().center() - box.rect().center());
     }
     box.exec();
+}
+
+QString PeerAddressText(const QHostAddress &address)
+{
+    bool ipv4 = false;
+    const quint32 dotted = address.toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(dotted).toString() : address.toString();
 }

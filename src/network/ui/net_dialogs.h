@@ -1,11 +1,12 @@
 // Small pieces shared by the network dialogs: the Cancel button, centring a window on the main window,
-// and the plain "NETWORK: " message box.
+// the plain "NETWORK: " message box and the peer's address as text.
 #pragma once
 
 #include <QRect>
 #include <QString>
 
 class QDialog;
+class QHostAddress;
 class QPushButton;
 class QWidget;
 
@@ -16,3 +17,6 @@ QPushButton *NewCancelButton(QDialog *dialog, const QRect &geometry);
 void CentreOn(QWidget *window, const QWidget *main);
 // A plain message: no icon, the application's title as caption, one OK button, centred on the screen.
 void ShowNetworkMessage(const QString &text);
+// A peer's address as the player reads it: an IPv4 peer in dotted form ("127.0.0.1"), also when the socket
+// gives it as an IPv4-mapped IPv6 address ("::ffff:127.0.0.1"), as a server listening on both protocols does.
+QString PeerAddressText(const QHostAddress &address);
