@@ -44,6 +44,7 @@ void TBoardView::SetStyleFrames(std::int32_t figureSet, std::int32_t helpSet)
 
 void TBoardView::AnimationTimerTimer()
 {
+    if (Suspended) return;
     if (MoveAnimationEnabled) DrawFlipFrame();
     if (CursorAnimationEnabled) DrawCursor();
     if (HelpAnimationEnabled) DrawHelpFrame();

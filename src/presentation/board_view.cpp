@@ -96,6 +96,7 @@ void TBoardView::PutRestingPicture(std::int32_t c, std::int32_t r, std::uint8_t 
 
 void TBoardView::DrawBoard()
 {
+    if (Suspended) return;
     const std::int32_t n = Size(), sq = SqSize();
     const std::int32_t side = n * sq + 2 * BoardMargin;
     if (!BackBuffer || BackBufferWidth < side || BackBufferHeight < side) return;
@@ -117,13 +118,14 @@ void TBoardView::DrawBoard()
 
 void TBoardView::Repaint()
 {
+    if (Suspended) return;
     EnsureSurface();
     CopyBufferRect(0, 0, BackBufferWidth, BackBufferHeight);
 }
 
 void TBoardView::RedrawSquares(std::int32_t c, std::int32_t r)
 {
-    if (!OnBoard(c, r)) return;
+    if (Suspended || !OnBoard(c, r)) return;
     PutRestingPicture(c, r, LiveCell(c, r));
     DrawCursorIntoBuffer();
     if (!IsCursorSquare(c, r)) {
@@ -137,6 +139,7 @@ void TBoardView::RedrawSquares(std::int32_t c, std::int32_t r)
 
 void TBoardView::CursorOverlay()
 {
+    if (Suspended) return;
     DrawCursorIntoBuffer();
     CopySquareToWindow(NewPosX, NewPosY);
     RestoreCursor();

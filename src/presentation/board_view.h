@@ -67,6 +67,10 @@ class TBoardView
     std::int32_t OldPosX = 0, OldPosY = 0;
     // Called when a flip starts: the window drops the hand pointer for the default arrow.
     std::function<void()> OnDefaultPointer;
+    // The skins and the back buffer are being replaced (on another thread, behind the loading panel): the
+    // view draws nothing and reads neither, the tick stands still, and the surface keeps the last picture
+    // until the window redraws the whole board.
+    bool Suspended = false;
 
     // --- Animation state, readable for the window and tests ---
     tBoard oldbrd{};                         // the position before the last move

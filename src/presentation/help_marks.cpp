@@ -30,7 +30,8 @@ const std::array<std::array<std::int32_t, 40>, 2> HelpFadeTable = {MakeFadeRow()
 
 bool TBoardView::StartHelpMarks()
 {
-    if (UndoRedoF || EngineRunning.load() || HelpAnimationEnabled || MoveAnimationEnabled) return false;
+    if (Suspended || UndoRedoF || EngineRunning.load() || HelpAnimationEnabled || MoveAnimationEnabled)
+        return false;
     if (NetGame && !IsHumanTurn()) return false;
     WhereCanMove.fill(0);
     const auto own = static_cast<std::uint8_t>(SideToMove);
@@ -111,7 +112,7 @@ bool TBoardView::DrawPreviousMoveMarks(std::int32_t c, std::int32_t r, std::int3
 
 void TBoardView::EraseHelpMarks()
 {
-    if (HelpAnimationEnabled) {
+    if (HelpAnimationEnabled && !Suspended) {
         for (std::int32_t c = 0; c < Size(); ++c)
             for (std::int32_t r = 0; r < Size(); ++r) {
                 const std::uint8_t mark = WhereCanMove[static_cast<std::size_t>(CellIndex(c, r))];

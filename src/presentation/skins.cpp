@@ -88,6 +88,11 @@ void LoadLineImages(const std::filesystem::path &Folder, std::int32_t Style)
 void LoadFigureImages(const std::filesystem::path &Folder, std::int32_t FigureStyle, bool Small)
 {
     SetFigureColourNames(FigureStyle);
+    LoadFigureSheet(Folder, FigureStyle, Small);
+}
+
+void LoadFigureSheet(const std::filesystem::path &Folder, std::int32_t FigureStyle, bool Small)
+{
     if (FigureStyle != 0 && FigureStyle != 1) {
         FigureImage.reset();
         FigureImageWidth = FigureImageHeight = 0;

@@ -50,6 +50,9 @@ void LoadLineImages(const std::filesystem::path &Folder, std::int32_t Style);
 // Sets the colour names first, then loads "Figs1.jpg" (style 0, 915 x 488) or "Figs2.jpg" (style 1,
 // 1525 x 488); Small resamples the sheet to 49-pixel squares (735 x 392 or 1225 x 392).
 void LoadFigureImages(const std::filesystem::path &Folder, std::int32_t FigureStyle, bool Small);
+// The sheet alone, leaving the colour names as they are (a reload on another thread: the names are the
+// main thread's).
+void LoadFigureSheet(const std::filesystem::path &Folder, std::int32_t FigureStyle, bool Small);
 // "Help1.jpg" (style 0) or "Help2.jpg" (style 1), 2440 x 122; Small gives 1960 x 98.
 void LoadHelpImage(const std::filesystem::path &Folder, std::int32_t HelpStyle, bool Small);
 // Style 0: "Yellow" and "Green"; style 1: "Bright" and "Dark"; any other value changes nothing.

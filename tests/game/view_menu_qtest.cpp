@@ -10,6 +10,9 @@
 
 #include <QChildEvent>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -202,4 +205,72 @@ TEST_F(OptionsTest, APictureThatCannotBeLoadedKeepsItsStyle)
     EXPECT_EQ(HelpSet, 1);
     EXPECT_EQ(SideDlg->Values().borderItem, 1);
     EXPECT_TRUE(LinehImage && LinevImage);
+}
+
+// Counts the paints of the widgets it watches.
+class TPaintCounter : public QObject
+{
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(OptionsTest, ASlowReloadKeepsTheWindowLiveAndTheGameAsItWas)
+{
+    Start({{"options/anief", "no"}});
+    const std::int32_t sq = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+    ASSERT_EQ(History->Count, 2); // the human's move and the computer's answer
+    const tBoard before = Boards[0];
+    const std::int32_t figures = FigureSet, help = HelpSet;
+    // The reload waits until the test has seen what it needs.
+    std::atomic<bool> release{false};
+    form->OnSkinReload = [&release] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!release && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    TPaintCounter panelPaints;
+    int passes = 0;
+    bool suspended = true, refused = true;
+    form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
+        if (kind != TReversiForm::TWaitKind::Skins) return;
+        if (passes++ == 0) {
+            for (QWidget *w : form->centralWidget()->findChildren<QWidget *>())
+                if (w->size() == QSize(200, 60)) w->installEventFilter(&panelPaints);
+            // Nothing may change the game or the pictures meanwhile; the board draws nothing.
+            const std::int32_t next = FirstLegalSquare();
+            ClickSquare(ColumnOf(BoardSize, next), RowOf(BoardSize, next));
+            form->NewGameItem->trigger();
+            form->ListMenuUndoMoveClick();
+            form->HintItemClick();
+            (help == 0 ? form->SelHlp2 : form->SelHlp1)->trigger();
+            form->OptionsItemClick();
+            form->AnimationTimerTimer();
+            refused = History->Count == 2 && Boards[0] == before && HelpSet == help;
+            suspended = form->View->Suspended && form->Reloading();
+        }
+        // The panel keeps showing frames while the pictures load.
+        if (panelPaints.paints >= 3) release = true;
+    };
+    (figures == 0 ? form->SelFig2 : form->SelFig1)->trigger();
+    form->OnSkinReload = nullptr;
+    form->OnWaitPass = nullptr;
+    EXPECT_TRUE(release) << "the panel showed " << panelPaints.paints << " frames in " << passes << " passes";
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(suspended);
+    EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join('\n').toStdString();
+    EXPECT_EQ(FigureSet, 1 - figures);
+    EXPECT_FALSE(form->View->Suspended || form->Reloading());
+    EXPECT_EQ(Boards[0], before);
+    // The game goes on.
+    const std::int32_t next = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, next), RowOf(BoardSize, next));
+    EXPECT_EQ(History->Count, 4);
 }

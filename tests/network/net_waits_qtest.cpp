@@ -8,6 +8,9 @@
 #include "support_qt/modal_answer.h"
 
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace
@@ -323,6 +326,74 @@ TEST_F(NetWaitsTest, ACallTakenWhileTheComputerThinksDropsItsAnswer)
     ExpectOneGame(peer);
     EXPECT_TRUE(form->ListMenuLoad->isEnabled() == false && form->HintItem->isEnabled() == false)
         << "the network game keeps its locks after the search";
+}
+
+// Makes the next skin reload wait (on its own thread) until release is set, at most ten seconds.
+void SlowReload(TReversiForm &form, std::atomic<bool> &release)
+{
+    form.OnSkinReload = [&release] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!release && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+}
+
+TEST_F(NetWaitsTest, APeerMoveDuringAReloadWaitsAndIsPlayedAfterIt)
+{
+    TPeer peer;
+    Begin(peer, "BW8RELOAD", false); // the peer has white and moves first
+    std::atomic<bool> release{false};
+    SlowReload(*form, release);
+    bool sent = false;
+    form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
+        if (kind != TReversiForm::TWaitKind::Skins || sent) return;
+        sent = true;
+        peer.Send("M" + Digits(kWipeOut[0]));
+        EXPECT_TRUE(Wait([this] { return !form->Net->Queue.empty(); }));
+        EXPECT_EQ(History->Count, 0) << "the move waits for the pictures";
+        release = true;
+    };
+    (FigureSet == 0 ? form->SelFig2 : form->SelFig1)->trigger();
+    form->OnWaitPass = nullptr;
+    form->OnSkinReload = nullptr;
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(model.Play(kWipeOut[0]));
+    ASSERT_TRUE(Wait([] { return History->Count == 1; }));
+    ExpectOneGame(peer);
+}
+
+TEST_F(NetWaitsTest, APeerThatLeavesWhileTheBoardIsResizedLeavesALocalGameOnTheNewSize)
+{
+    StartListening();
+    ASSERT_EQ(BoardSize, 8);
+    TPeer peer;
+    std::atomic<bool> release{false};
+    SlowReload(*form, release);
+    bool left = false;
+    form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
+        if (kind != TReversiForm::TWaitKind::Skins || left) return;
+        left = true;
+        peer.HangUp();
+        EXPECT_TRUE(Wait([this] { return !form->connectflag; }));
+        release = true;
+    };
+    AnswerCall(peer, "BW0LEAVER", true); // 10 x 10
+    peer.Send("G");
+    ASSERT_TRUE(Wait([&] { return left && !form->Reloading(); }));
+    form->OnWaitPass = nullptr;
+    form->OnSkinReload = nullptr;
+    EXPECT_FALSE(NetGame);
+    EXPECT_EQ(BoardSize, 10);
+    EXPECT_EQ(SqSize, 49);
+    EXPECT_FALSE(GameOver);
+    EXPECT_TRUE(BoardIsHistoryReplay());
+    EXPECT_TRUE(StatisticsUntouched());
+    EXPECT_TRUE(answerer.seen.contains("message: NETWORK: Opponent has abandonned a game."));
+    // The local game is playable on the new board.
+    const std::int32_t before = History->Count;
+    const std::int32_t sq = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+    EXPECT_GT(History->Count, before);
 }
 
 class DisabledControlsTest : public WindowTest

@@ -6,7 +6,10 @@
 #include <QDeadlineTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -92,14 +95,54 @@ TEST_F(BusyAnimationTest, ThreadTerminatedBeforeItRanStillDrawsOnceAndIsWaitedFo
     EXPECT_FALSE(BusyAnimationRunning);
 }
 
-TEST_F(BusyAnimationTest, RunBehindBusyAnimationWrapsTheWorkEvenWhenItThrows)
+// Counts the paints of the widgets it watches.
+class TPaintCounter : public QObject
 {
-    bool sawRunning = false;
-    RunBehindBusyAnimation<TUnPackThread>(canvas.get(), QPoint(10, 10),
-                                          [&] { sawRunning = BusyAnimationRunning && Panels() == 1; });
+  public:
+    std::atomic<int> paints{0};
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(BusyAnimationTest, TheWorkRunsOnItsOwnThreadWhileThePanelAnimates)
+{
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<bool> offMain{false}, sawRunning{false};
+    TPaintCounter counter;
+    int panelsDuring = 0;
+    RunBehindBusyAnimation<TUnPackThread>(
+        canvas.get(), QPoint(10, 10),
+        [&] {
+            offMain = std::this_thread::get_id() != mainThread;
+            sawRunning = BusyAnimationRunning.load();
+            // The work ends once the panel has shown a few frames: the main thread keeps painting.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (counter.paints < 3 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        [&] {
+            panelsDuring = Panels();
+            for (QWidget *w : canvas->findChildren<QWidget *>())
+                if (!w->property("counted").isValid()) {
+                    w->setProperty("counted", true);
+                    w->installEventFilter(&counter);
+                }
+        });
+    EXPECT_TRUE(offMain);
     EXPECT_TRUE(sawRunning);
+    EXPECT_EQ(panelsDuring, 1);
+    EXPECT_GE(counter.paints, 3) << "frames reached the screen while the work ran";
     EXPECT_FALSE(BusyAnimationRunning);
     EXPECT_EQ(Panels(), 0);
+}
+
+TEST_F(BusyAnimationTest, WhatTheWorkThrowsIsThrownToTheOwner)
+{
     EXPECT_THROW(RunBehindBusyAnimation<TConnectThread>(canvas.get(), QPoint(10, 10),
                                                         [] { throw std::runtime_error("load failed"); }),
                  std::runtime_error);

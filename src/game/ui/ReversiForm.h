@@ -109,9 +109,12 @@ class TReversiForm : public QMainWindow
     void RefreshPositionStatus();
 
     // A turn is under way: the turn loop (the computer's answer with its search and the wait for the
-    // human's flip, the pass and result boxes), a hint's search, or a peer's move waiting for the local flip.
-    // The board takes no move and the commands that would replace the position refuse meanwhile.
+    // human's flip, the pass and result boxes), a hint's search, or a peer's move waiting for the local flip;
+    // or the skins are being reloaded. The board takes no move and the commands that would replace the
+    // position refuse meanwhile.
     bool TurnInProgress() const;
+    // The skins are being reloaded behind the "Loading..." panel.
+    bool Reloading() const { return reloading; }
     // Whether each command may run now. Each handler asks its own rule, the same that switches its menu
     // item or button, so a command that reaches a handler by any other way (a press on a disabled button,
     // a timer, a call from a wait) does nothing either.
@@ -124,10 +127,13 @@ class TReversiForm : public QMainWindow
     bool OpenAllowed() const;
     bool DropAllowed() const; // a match dropped on the window
     bool CallAllowed() const;
+    bool StyleAllowed() const; // the View menu's picture styles
 
     // The waits that keep handling events, for tests to act inside them: the hook runs on every pass.
-    enum class TWaitKind { Engine, Flip };
+    enum class TWaitKind { Engine, Flip, Skins };
     std::function<void(TWaitKind)> OnWaitPass;
+    // Runs on the loading thread before the skins are reloaded (tests make the reload slow with it).
+    std::function<void()> OnSkinReload;
 
     // Drawing, animation and sound (presentation/ui/ReversiForm_draw.cpp).
     void DrawBoard();
@@ -204,6 +210,9 @@ class TReversiForm : public QMainWindow
     bool LoadMatch(const QString &fileName);
     void WMDropFiles(const QStringList &files);
     void NewGameItemClick();
+    // A new game against the computer or a local player: the New command's own steps, also taken when a
+    // network game ends.
+    void StartLocalGame();
     void HintItemClick();
     bool GameNotStarted() const;
     // A mouse button pressed on the board (client coordinates): the right one starts the help marks.
@@ -348,6 +357,8 @@ class TReversiForm : public QMainWindow
     void BeginTurn();
     void EndTurn();
     friend class TTurnScope;
+    bool reloading = false;
+    friend class TReloadScope;
     // Asks a running search to stop without waiting for it.
     void StopSearch();
     // Brings the board view's changes of the window surface to the screen.
@@ -377,6 +388,20 @@ class TReversiForm : public QMainWindow
     bool destroyed = false;
     bool wasMinimized = false;
     bool listening = false; // the listening socket is open (arrives with network play)
+};
+
+// While it lives the skins are being reloaded: the view stands still, the rules refuse what would change
+// the game or the pictures, and the peer's messages wait in their queue.
+class TReloadScope
+{
+  public:
+    explicit TReloadScope(TReversiForm &form);
+    ~TReloadScope();
+    TReloadScope(const TReloadScope &) = delete;
+    TReloadScope &operator=(const TReloadScope &) = delete;
+
+  private:
+    TReversiForm &form;
 };
 
 // Marks a turn as under way for as long as it lives.

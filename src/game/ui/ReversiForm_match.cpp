@@ -104,6 +104,8 @@ bool TReversiForm::LoadMatch(const QString &fileName)
         NewPosY = 0;
         BoardSize = History->Size;
         RelayoutSkins(FigureSet, HelpSet, BorderSet, true);
+        // A network game agreed while a failure was shown has taken the board.
+        if (closing || NetGame) return false;
     }
     GameOver = false;
     SideToMove = White;

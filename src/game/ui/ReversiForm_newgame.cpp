@@ -21,6 +21,11 @@ void TReversiForm::NewGameItemClick()
         StartNetworkGame();
         return;
     }
+    StartLocalGame();
+}
+
+void TReversiForm::StartLocalGame()
+{
     EraseHelpMarks();
     ResetAnimFlags();
     NewGame();

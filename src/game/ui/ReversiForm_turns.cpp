@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QToolButton>
 
 namespace
@@ -75,7 +76,7 @@ void TReversiForm::ShowResult(int kind, int a, int b)
 
 bool TReversiForm::TurnInProgress() const
 {
-    return turnDepth > 0 || EngineRunning;
+    return turnDepth > 0 || EngineRunning || reloading;
 }
 
 void TReversiForm::BeginTurn()
@@ -180,10 +181,14 @@ bool TReversiForm::PlayComputerMove()
 bool TReversiForm::WaitForFlip(const TGameMark &mark)
 {
     // A flip that runs is waited for even when the animation was switched off during it, so that its last
-    // frames never draw over the next move.
+    // frames never draw over the next move. The wait sleeps until an event comes (the animation ticks end
+    // the flip); this timer wakes it at least every 50 ms.
+    QTimer wake;
+    wake.start(50);
     while (MoveAnimationEnabled) {
         if (OnWaitPass) OnWaitPass(TWaitKind::Flip);
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        if (!MoveAnimationEnabled) break;
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (!StillOn(mark)) return false;
     }
     return StillOn(mark);

@@ -48,29 +48,38 @@ std::int32_t ChosenStyle(const QComboBox *combo, std::int32_t current)
 }
 
 // Loads one kind of picture in the chosen style; when that fails, the old style comes back (and is loaded
-// again, as the board size may have changed) and the reasons are added to failures.
+// again, as the board size may have changed) and the reasons are added to failures. Runs on the loading
+// thread: style is the thread's own copy, which the window takes over afterwards.
 template <class Load>
-void LoadStyle(Load load, std::int32_t &style, std::int32_t old, QComboBox *combo, QStringList &failures)
+void LoadStyle(Load load, std::int32_t &style, std::int32_t old, std::vector<std::string> &failures)
 {
     try {
         load(style);
         return;
     } catch (const EPictureError &e) {
-        failures << QString::fromLocal8Bit(e.what());
+        failures.push_back(e.what());
     }
     if (style == old) return; // nothing to go back to: the board shows without this picture
     style = old;
-    if (combo) combo->setCurrentIndex(old);
     try {
         load(old);
     } catch (const EPictureError &e) {
-        failures << QString::fromLocal8Bit(e.what());
+        failures.push_back(e.what());
     }
+}
+
+// A style the loading thread took back: the window's setting and the dialog's list follow.
+void TakeStyleBack(std::int32_t &setting, std::int32_t loaded, QComboBox *combo)
+{
+    if (setting == loaded) return;
+    setting = loaded;
+    if (combo) combo->setCurrentIndex(loaded);
 }
 
 // A View menu style command: the dialog's list takes the item, then the window takes the lists over.
 void SelectStyle(TReversiForm &form, QComboBox *TSideDlg::*combo, int item)
 {
+    if (!form.StyleAllowed()) return;
     CreateSideDlg();
     (SideDlg->*combo)->setCurrentIndex(item);
     form.ApplyViewStyle();
@@ -184,8 +193,10 @@ void TReversiForm::ApplySettings()
     }
 
     View->SetStyleFrames(FigureSet, HelpSet);
-    if (FigureSet != oldFigures || HelpSet != oldHelp || BorderSet != oldBorder || sizeChanged)
+    if (FigureSet != oldFigures || HelpSet != oldHelp || BorderSet != oldBorder || sizeChanged) {
         RelayoutSkins(oldFigures, oldHelp, oldBorder, sizeChanged);
+        if (closing) return;
+    }
 
     DrawBoard();
     RepaintBoard();
@@ -205,28 +216,48 @@ void TReversiForm::RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, 
     RememberGeometry(before.top(), before.left(), before.width(), before.height());
     const std::filesystem::path data = DataFolder().toStdString();
     const bool small = BoardSize == 10;
-    QStringList failures;
-    RunBehindBusyAnimation<TUnPackThread>(
-        centralWidget(), BusyPanelOrigin(ClientWidth(), ClientHeight(), TStatusBar::BarHeight), [&] {
-            if (border)
-                LoadStyle([&](std::int32_t style) { LoadLineImages(data, style); }, BorderSet, oldBorder,
-                          SideDlg ? SideDlg->ComboBox6 : nullptr, failures);
-            if (figures)
-                LoadStyle([&](std::int32_t style) { LoadFigureImages(data, style, small); }, FigureSet,
-                          oldFigures, SideDlg ? SideDlg->ComboBox1 : nullptr, failures);
-            if (help)
-                LoadStyle([&](std::int32_t style) { LoadHelpImage(data, style, small); }, HelpSet, oldHelp,
-                          SideDlg ? SideDlg->ComboBox3 : nullptr, failures);
-            SizeClientArea();
-            CreateBackBuffer(BoardSize * SqSize + 40, BoardSize * SqSize + 40);
-        });
+    // The loading thread works on copies of the styles and touches nothing but the skin pictures, which
+    // nobody reads meanwhile: the view stands still, the board and the commands that would change the game
+    // or the pictures refuse, and the peer's messages wait.
+    std::int32_t borderStyle = BorderSet, figureStyle = FigureSet, helpStyle = HelpSet;
+    std::vector<std::string> failures;
+    {
+        TReloadScope reload(*this);
+        RunBehindBusyAnimation<TUnPackThread>(
+            centralWidget(), BusyPanelOrigin(ClientWidth(), ClientHeight(), TStatusBar::BarHeight),
+            [&] {
+                if (OnSkinReload) OnSkinReload();
+                if (border)
+                    LoadStyle([&](std::int32_t style) { LoadLineImages(data, style); }, borderStyle, oldBorder,
+                              failures);
+                if (figures)
+                    LoadStyle([&](std::int32_t style) { LoadFigureSheet(data, style, small); }, figureStyle,
+                              oldFigures, failures);
+                if (help)
+                    LoadStyle([&](std::int32_t style) { LoadHelpImage(data, style, small); }, helpStyle,
+                              oldHelp, failures);
+            },
+            [this] {
+                if (OnWaitPass) OnWaitPass(TWaitKind::Skins);
+            });
+        TakeStyleBack(BorderSet, borderStyle, SideDlg ? SideDlg->ComboBox6 : nullptr);
+        TakeStyleBack(FigureSet, figureStyle, SideDlg ? SideDlg->ComboBox1 : nullptr);
+        TakeStyleBack(HelpSet, helpStyle, SideDlg ? SideDlg->ComboBox3 : nullptr);
+        if (figures) SetFigureColourNames(FigureSet);
+        SizeClientArea();
+        CreateBackBuffer(BoardSize * SqSize + 40, BoardSize * SqSize + 40);
+    }
     View->SetStyleFrames(FigureSet, HelpSet);
     const QRect after = frameGeometry();
     RecentreAfterResize(after.width(), after.height());
-    if (!failures.isEmpty())
+    if (!failures.empty()) {
+        QStringList reasons;
+        for (const std::string &f : failures)
+            reasons << QString::fromLocal8Bit(f.c_str());
         QMessageBox::critical(this, QString::fromStdString(GameTitle),
                               QStringLiteral("ERROR: The board pictures could not be loaded.\n") +
-                                  failures.join(QLatin1Char('\n')));
+                                  reasons.join(QLatin1Char('\n')));
+    }
 }
 
 void TReversiForm::ApplyViewStyle()

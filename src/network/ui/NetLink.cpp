@@ -84,7 +84,12 @@ THeldPeerMessages::THeldPeerMessages(TNetLink &net) : net(net)
 
 THeldPeerMessages::~THeldPeerMessages()
 {
-    --net.Held;
+    net.Release();
+}
+
+void TNetLink::Release()
+{
+    if (--Held == 0 && !Queue.empty() && OnReleased) OnReleased();
 }
 
 void TNetLink::ForgetPeerMessages()

@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -103,9 +104,12 @@ class TNetLink : public QObject
     // every change, so code that waited in a box can tell whether it still talks to the same peer.
     bool PeerLinked = false;
     std::uint64_t Link = 0;
-    // While a peer's move waits for the local flip, the messages after it wait in the queue, so each move
-    // is checked against the position the one before it left.
+    // While a peer's move waits for the local flip (or the skins reload), the messages after it wait in the
+    // queue, so each move is checked against the position the one before it left. Release ends one hold;
+    // after the last, OnReleased hands what waited to the window's dispatch.
     int Held = 0;
+    void Release();
+    std::function<void()> OnReleased;
 
     // Where the conversation stands, so that a peer cannot skip a step.
     bool AwaitingAnswer = false; // calling side: "B" sent, "Y", "N" or "A" not yet come

@@ -6,6 +6,7 @@
 // one of them waits in a dialog. Only the connection that counts is listened to: a caller answered busy
 // is heard no further.
 #include "engine/board_text.h"
+#include "engine/engine_thread.h"
 #include "engine/engine_unit.h"
 #include "game/ui/ReversiForm.h"
 #include "game/ui/SideDlg.h"
@@ -50,7 +51,6 @@ QString FromWire(const std::string &utf8)
 // The steps of network play that the window does not offer as commands.
 struct TNetGlue {
     static void SetCursor(TReversiForm &f, Qt::CursorShape shape) { f.SetWindowCursor(shape); }
-    static void StopSearch(TReversiForm &f) { f.StopSearch(); }
     // The Allow call check mark (and the value stored at the end) follow the listening socket.
     static void SetListening(TReversiForm &f)
     {
@@ -113,6 +113,11 @@ void TReversiForm::StartNetwork()
 {
     Net = new TNetLink(this);
     Net->Port = PortFor(Settings.NETPort, Settings.NETService);
+    // Messages held behind a wait are handled once the window is back in its own loop.
+    Net->OnReleased = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { TNetGlue::DispatchPeerMessages(*this); }, Qt::QueuedConnection);
+    };
     connect(Net->RevServerSocket, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *s = Net->RevServerSocket->nextPendingConnection())
             RevServerSocketClientConnect(s);
@@ -395,6 +400,8 @@ void TNetGlue::DispatchPeerMessages(TReversiForm &f)
 
 void TNetGlue::HandlePeerMessage(TReversiForm &f, const PeerMessage &m, bool answering)
 {
+    // A closing window (its last box may still be open) hears the peer no more.
+    if (f.closing) return;
     if (answering ? !AnsweringSideTakes(m.Kind) : !CallingSideTakes(m.Kind)) return;
     switch (m.Kind) {
     case NetMessageKind::Call:
@@ -499,14 +506,27 @@ void TNetGlue::IncomingCall(TReversiForm &f, const PeerMessage &m)
 void TReversiForm::StartNetworkGame()
 {
     JustStartedNetGame = true;
-    TNetGlue::StopSearch(*this);
+    // A search still running (a call taken while the computer thought) ends before the board is replaced
+    // under it; its answer is then dropped.
+    StopEngineThread();
     RemoteMovePending = false;
     NewPosX = 0;
     NewPosY = 0;
     const bool resize = (BoardSize != 8) != NetBoard10;
     BoardSize = NetBoard10 ? 10 : 8;
     // A new size: the pictures for its squares behind the loading panel, the window sized round the board.
-    if (resize) RelayoutSkins(FigureSet, HelpSet, BorderSet, true);
+    if (resize) {
+        const std::uint64_t link = Net->Link;
+        RelayoutSkins(FigureSet, HelpSet, BorderSet, true);
+        if (closing) return;
+        if (Net->Link != link || !connectflag) {
+            // The peer left while the pictures loaded: no network game; the local game starts afresh on the
+            // board the pictures are now made for.
+            if (SideDlg) (BoardSize == 8 ? SideDlg->RadioButton7 : SideDlg->RadioButton8)->setChecked(true);
+            StartLocalGame();
+            return;
+        }
+    }
     if (SideDlg) (BoardSize == 8 ? SideDlg->RadioButton7 : SideDlg->RadioButton8)->setChecked(true);
     EraseHelpMarks();
     ResetAnimFlags();
@@ -550,7 +570,7 @@ void TReversiForm::EndNetworkGame(bool abandoned)
         ShowNetworkMessage(QStringLiteral("NETWORK: Opponent has abandonned a game."));
     }
     // A network game agreed while the box was open has taken the board already.
-    if (wasNetGame && !NetGame) NewGameItemClick();
+    if (wasNetGame && !NetGame && !closing) StartLocalGame();
 }
 
 void TReversiForm::NetMenuDisconnectClick()

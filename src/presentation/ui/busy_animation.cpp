@@ -2,13 +2,17 @@
 
 #include "platform/thread_priority.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 std::atomic<bool> BusyAnimationRunning{false};
 
@@ -36,6 +40,7 @@ class TBusyPanel : public QWidget
         owner->repaintPosted = false;
         QPainter painter(this);
         painter.drawImage(0, 0, owner->LastFrame());
+        ++owner->shown;
     }
 
   private:
@@ -180,6 +185,31 @@ TUnPackThread::TUnPackThread(QWidget *ACanvas, int X, int Y)
 QPoint BusyPanelOrigin(int clientWidth, int clientHeight, int statusBarHeight)
 {
     return {(clientWidth - BusyPanelWidth) / 2, (clientHeight - BusyPanelHeight) / 2 - statusBarHeight / 2};
+}
+
+void RunWhileHandlingEvents(const std::function<void()> &work, const std::function<void()> &pass)
+{
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.store(true, std::memory_order_release);
+        if (dispatcher) dispatcher->wakeUp();
+    });
+    // The wait sleeps until an event comes; this timer wakes it at least every 50 ms.
+    QTimer wake;
+    wake.start(50);
+    while (!done.load(std::memory_order_acquire)) {
+        if (pass) pass();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void WaitForBusyAnimation()

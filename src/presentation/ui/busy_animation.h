@@ -1,22 +1,22 @@
-// Busy animations: while the main thread does work that keeps it from painting (opening a call,
-// reloading the skins), a thread of its own draws a small panel with an icon and a blinking caption over
-// the middle of the window, a frame every 50 ms, until it is told to stop.
+// Busy animations: while work keeps the game waiting (opening a call, reloading the skins), a thread of
+// its own draws a small panel with an icon and a blinking caption over the middle of the window, a frame
+// every 50 ms, until it is told to stop.
 //
 // The owner's protocol, the same everywhere:
 //
 //     TUnPackThread busy(centralWidget(), origin.x(), origin.y());   // created suspended
 //     busy.Resume();              // the panel shows its first frame before this returns
-//     ... the work ...
+//     ... the work, while the main thread keeps handling its events ...
 //     busy.Terminate();
 //     WaitForBusyAnimation();     // the thread has drawn its last frame
 //     // going out of scope removes the panel; the owner then redraws as usual
 //
-// or, the same in one call: RunBehindBusyAnimation<TUnPackThread>(canvas, origin, [&] { ... });
+// or, the same in one call: RunBehindBusyAnimation<TUnPackThread>(canvas, origin, work, pass), which runs
+// the work on a thread of its own.
 //
 // The thread renders each frame into pixels of its own and hands it to a small child window of the
-// canvas, which shows it. The first frame is painted at once by Resume, so the panel is on screen during
-// work that does not return to the event loop; later frames appear whenever the main thread handles its
-// events.
+// canvas, which shows it when the main thread handles its events: only the main thread paints. The first
+// frame is painted at once by Resume.
 #pragma once
 
 #include "presentation/busy_frame.h"
@@ -27,6 +27,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -51,8 +52,10 @@ class TBusyThread
     void Terminate();
     bool Terminated() const { return terminated.load(); }
 
-    // Frames drawn so far, and the last one (for the window and for tests).
+    // Frames drawn so far, frames the panel has shown on screen, and the last one (for the window and for
+    // tests).
     int FramesDrawn() const { return frames.load(); }
+    int FramesShown() const { return shown.load(); }
     QImage LastFrame() const;
     QWidget *Panel() const;
 
@@ -69,6 +72,7 @@ class TBusyThread
     int pr = 0; // the frame counter, the thread's own
     std::atomic<bool> terminated{false};
     std::atomic<int> frames{0};
+    std::atomic<int> shown{0};
     std::atomic<bool> repaintPosted{false};
     mutable std::mutex lock;
     std::condition_variable wake;
@@ -98,13 +102,21 @@ QPoint BusyPanelOrigin(int clientWidth, int clientHeight, int statusBarHeight);
 // The owner's wait after Terminate: returns once BusyAnimationRunning is false.
 void WaitForBusyAnimation();
 
-// Runs work behind a busy animation of kind TThread on canvas at origin, with the whole protocol above.
-template <class TThread, class Work> void RunBehindBusyAnimation(QWidget *canvas, QPoint origin, Work &&work)
+// Runs work on a thread of its own while the calling (main) thread keeps handling its events, and calls
+// pass there on every turn of that wait. Returns when the work has ended; what the work threw is thrown
+// here. The work must not touch widgets, nor anything the events handled meanwhile may touch.
+void RunWhileHandlingEvents(const std::function<void()> &work, const std::function<void()> &pass);
+
+// Runs work behind a busy animation of kind TThread on canvas at origin, with the whole protocol above:
+// the work on a thread of its own, the panel animating meanwhile (RunWhileHandlingEvents).
+template <class TThread>
+void RunBehindBusyAnimation(QWidget *canvas, QPoint origin, const std::function<void()> &work,
+                            const std::function<void()> &pass = {})
 {
     TThread busy(canvas, origin.x(), origin.y());
     busy.Resume();
     try {
-        work();
+        RunWhileHandlingEvents(work, pass);
     } catch (...) {
         busy.Terminate();
         WaitForBusyAnimation();
