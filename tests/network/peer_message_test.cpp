@@ -163,7 +163,7 @@ TEST(PeerReader, CutsTheStreamIntoMessagesWhateverPiecesItArrivesIn)
         {"no kind: the read is dropped", {"xM34", "G"}, {"G"}},
         {"garbage after a move", {"M34xyz"}, {"M34"}},
         {"board then request", {"D" + board64 + "F"}, {"D" + board64, "F"}},
-        {"board split over reads", {"D" + board64.substr(0, 30), board64.substr(30)}, {"D" + board64}},
+        {"board split over reads", {std::string("D").append(board64, 0, 30), board64.substr(30)}, {"D" + board64}},
         {"short board ended by a kind letter", {"Dwb++T x"}, {"Dwb++", "T x"}},
         {"short board at the end of the stream", {"Dwb"}, {"Dwb"}},
         {"board longer than ours", {"D" + board100}, {"D" + board64}},
