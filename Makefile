@@ -1,21 +1,42 @@
 # Two entry points for a fresh Debian 12 machine:
 #   make run   installs what is missing, builds, and starts the game
-#   make test  installs what is missing, builds and runs every test, then again under ASan and UBSan
+#   make test  installs what is missing, builds and runs every test, then again under ASan and UBSan;
+#              then compiles a Release build and a clang build, and runs the thread tests under
+#              ThreadSanitizer. The test targets treat warnings as errors; `make build` and `make run` do not.
 JOBS ?= $(shell nproc)
 TEST_ENV = QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+WERROR ?= OFF
 
-.PHONY: setup build build-asan test test-plain test-asan run clean
+.PHONY: setup build build-asan build-release build-clang build-tsan test test-plain test-asan test-tsan run clean
+
+# Target-specific, so it also holds for the builds these targets depend on.
+test test-plain test-asan build-release build-clang build-tsan test-tsan: WERROR = ON
 
 setup:
 	bash scripts/setup.sh
 
 build: setup
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_WERROR=$(WERROR)
 	cmake --build build -j $(JOBS)
 
 build-asan: setup
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON -DVELTO_WERROR=$(WERROR)
 	cmake --build build-asan -j $(JOBS)
+
+# Compiled only, so that neither breaks unnoticed: the optimiser's warnings, and the other compiler.
+build-release: setup
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTO_WERROR=$(WERROR)
+	cmake --build build-release -j $(JOBS)
+
+build-clang: setup
+	cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DVELTO_WERROR=$(WERROR)
+	cmake --build build-clang -j $(JOBS)
+
+# Only the thread tests (target thread_tests) and what they need.
+build-tsan: setup
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_TSAN=ON -DVELTO_WERROR=$(WERROR)
+	cmake --build build-tsan -j $(JOBS) --target thread_tests
 
 test-plain: build
 	cd build && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
@@ -24,10 +45,14 @@ test-asan: build-asan
 	cd build-asan && $(TEST_ENV) ASAN_OPTIONS=detect_leaks=1 VELTO_SANITIZED=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS)
 
-test: test-plain test-asan
+test-tsan: build-tsan
+	cd build-tsan && $(TEST_ENV) VELTO_SANITIZED=1 TSAN_OPTIONS=suppressions=$(CURDIR)/scripts/tsan.supp \
+	  ctest -L threads --output-on-failure -j $(JOBS)
+
+test: test-plain test-asan build-release build-clang test-tsan
 
 run: build
 	cd build && ./VeltoReversi
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-release build-clang build-tsan

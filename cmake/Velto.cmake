@@ -34,6 +34,16 @@ function(velto_ui_library)
   endif()
 endfunction()
 
+# Registers the cases of test executable t with CTest; those of VELTO_THREAD_TESTS also get the label
+# "threads" (the set that runs under ThreadSanitizer).
+function(velto_discover_tests t)
+  if(t IN_LIST VELTO_THREAD_TESTS)
+    gtest_discover_tests(${t} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS threads)
+  else()
+    gtest_discover_tests(${t} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
 # One test executable per file: tests/<sub>/*_test.cpp links the plain library of its subsystem,
 # tests/<sub>/*_qtest.cpp links the window layer and runs under a QApplication (offscreen).
 # Files in tests/<sub>/support/ form a helper library for that folder's tests.
@@ -55,7 +65,7 @@ function(velto_tests sub lib)
     target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${t} PRIVATE ${lib} ${support_lib} GTest::gtest GTest::gtest_main)
     target_compile_options(${t} PRIVATE ${VELTO_WARNINGS})
-    gtest_discover_tests(${t} DISCOVERY_TIMEOUT 60)
+    velto_discover_tests(${t})
   endforeach()
   file(GLOB qt CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*_qtest.cpp)
   foreach(src ${qt})
@@ -66,7 +76,7 @@ function(velto_tests sub lib)
     target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${t} PRIVATE velto_ui ${support_lib} GTest::gtest Qt6::Widgets Qt6::Network)
     target_compile_options(${t} PRIVATE ${VELTO_WARNINGS})
-    gtest_discover_tests(${t} DISCOVERY_TIMEOUT 60)
+    velto_discover_tests(${t})
   endforeach()
 endfunction()
 

@@ -3,7 +3,8 @@
 # Packages already present are skipped, so a second run costs nothing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make pkg-config qt6-base-dev libsdl2-mixer-dev libjpeg62-turbo-dev
+# clang: the test command also compiles the game with it (GCC's ThreadSanitizer runtime comes with g++).
+packages=(cmake ninja-build g++ clang make pkg-config qt6-base-dev libsdl2-mixer-dev libjpeg62-turbo-dev
           libgtest-dev libvorbis-dev libogg-dev fonts-dejavu-core xvfb xauth)
 
 missing=()

@@ -65,13 +65,18 @@ constexpr TWeightTables<G> BuildWeightTables(const std::array<std::int32_t, Span
             if (bit < G::ColumnBits * G::Size && bit % G::ColumnBits < G::Size)
                 w.Weight[taken][bit] =
                     static_cast<std::int16_t>(table[CellOfBit<G>(bit) - FirstCell(G::Size)]);
+        // A byte value weighs as much as the same value without its top bit, plus that bit's disc: the
+        // values from 2^j to 2^(j+1) - 1 are filled from the ones below 2^j. The top bit is known by the
+        // loop, so each entry costs one addition (cheap enough for every compiler's constant evaluation).
         for (std::int32_t k = 0; k < TWeightTables<G>::Bytes; ++k)
-            for (std::int32_t v = 1; v < 256; ++v) {
-                const std::int32_t bit = 8 * k + std::countr_zero(static_cast<unsigned>(v));
-                w.Sum[taken][k][v] =
-                    static_cast<std::int16_t>(w.Sum[taken][k][v & (v - 1)] + w.Weight[taken][bit]);
-                w.Positive[taken][k][v] = static_cast<std::int16_t>(
-                    w.Positive[taken][k][v & (v - 1)] + std::max<std::int16_t>(w.Weight[taken][bit], 0));
+            for (std::int32_t j = 0; j < 8; ++j) {
+                const std::int16_t weight = w.Weight[taken][8 * k + j];
+                const std::int16_t positive = std::max<std::int16_t>(weight, 0);
+                const std::int32_t top = 1 << j;
+                for (std::int32_t v = top; v < 2 * top; ++v) {
+                    w.Sum[taken][k][v] = static_cast<std::int16_t>(w.Sum[taken][k][v - top] + weight);
+                    w.Positive[taken][k][v] = static_cast<std::int16_t>(w.Positive[taken][k][v - top] + positive);
+                }
             }
     }
     return w;

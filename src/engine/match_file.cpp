@@ -145,7 +145,11 @@ bool ReadPrefix(int fd, std::size_t limit, std::string &bytes)
 
 std::string Quoted(const fs::path &file)
 {
-    return "\"" + file.filename().string() + "\"";
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict overlap on "literal" + temporary string.
+    std::string quoted(1, '"');
+    quoted += file.filename().string();
+    quoted += '"';
+    return quoted;
 }
 
 MatchFileResult Failure(const char *what, const fs::path &file, const std::string &problem)

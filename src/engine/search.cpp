@@ -30,6 +30,7 @@ constexpr std::int32_t ReplyOrderDepth = 6;
 constexpr std::int32_t TableDepth = 2;
 
 thread_local const std::atomic<bool> *ThreadStopFlag = nullptr;
+std::function<void()> PositionTakenHook;
 std::atomic<std::int32_t> HelperLimit{1 << 16};
 std::atomic<std::uint64_t> LastNodes{0};
 
@@ -157,6 +158,7 @@ std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int3
         opp |= flips | BitMask<G>(bit);
         own &= ~flips;
     }
+    if (PositionTakenHook) PositionTakenHook();
     if (depth == 0) return -Leaf(own, opp, passed);
     BestMoves[ply] = NoMove;
     const Bits moves = SearchMoves(own, opp);
@@ -459,6 +461,11 @@ std::int32_t Search10(std::int32_t move, std::int32_t mover, std::int32_t toMove
 void SetSearchStopFlag(const std::atomic<bool> *flag)
 {
     ThreadStopFlag = flag;
+}
+
+void SetPositionTakenHook(std::function<void()> hook)
+{
+    PositionTakenHook = std::move(hook);
 }
 
 void StopSearchHelpers()

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 // The root window. Every move's value lies inside it at the normal levels, so the root records a move
 // whenever the side to move has one.
@@ -29,6 +30,11 @@ std::int32_t Search10(std::int32_t move, std::int32_t mover, std::int32_t toMove
 // The flag that stops a search running on the calling thread, polled once per node: the engine thread
 // sets its terminated flag here before it searches. A search on a thread without one runs to its end.
 void SetSearchStopFlag(const std::atomic<bool> *flag);
+
+// Called on the searching thread once a search has read its position from Boards[ply]: from then on the
+// position may change without touching the search (tests replace it there while the computer thinks).
+// Set it only while no search runs; empty by default.
+void SetPositionTakenHook(std::function<void()> hook);
 
 // Ends the helper threads' share of the running search at once (any thread may ask). The search itself
 // stops on its own flag; this only frees the processors for it sooner.

@@ -2,11 +2,16 @@
 // statistics, and the computer thinking while the window stays live.
 #include "window_fixture.h"
 
+#include "engine/search.h"
+
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -45,6 +50,50 @@ int ThreadsOfThisProcess()
     const QStringList names = ThreadNames();
     return static_cast<int>(names.size() - names.count(QStringLiteral("Thread (pooled)")));
 }
+
+// Holds every search at the point where it has read its position (see SetPositionTakenHook) until Open,
+// so the main thread can change the position while a search is surely under way. Waits at most 10 s.
+class TPositionGate
+{
+  public:
+    TPositionGate()
+    {
+        SetPositionTakenHook([this] {
+            std::unique_lock<std::mutex> hold(lock);
+            taken = true;
+            changed.wait_for(hold, std::chrono::seconds(10), [this] { return opened; });
+        });
+    }
+    ~TPositionGate()
+    {
+        Open();
+        StopEngineThread(); // no search may be inside the hook when it goes
+        SetPositionTakenHook(nullptr);
+    }
+    bool Taken()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        return taken;
+    }
+    bool Opened()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        return opened;
+    }
+    void Open()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            opened = true;
+        }
+        changed.notify_all();
+    }
+
+  private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool taken = false, opened = false;
+};
 
 std::uint32_t Counter(std::size_t offset)
 {
@@ -322,22 +371,20 @@ TEST_F(WindowTest, TheAnswerIsNotPlayedOnAReplacedPosition)
 {
     Start(kDeepSearch);
     PlayOpening(34);
+    // The search holds on once it has read its position, until the position has been replaced.
+    TPositionGate gate;
     tBoard replaced{};
-    bool done = false;
-    QElapsedTimer sinceSearch;
     TSampler sampler([&] {
-        if (!EngineRunning || done) return;
-        if (!sinceSearch.isValid()) sinceSearch.start();
-        if (sinceSearch.elapsed() < 30) return; // the search has taken its copy of the position by now
-        done = true;
+        if (!gate.Taken() || gate.Opened()) return;
         // A command replaces the position while the computer thinks.
         SetPosition({"", "", "", "", "....WB", "....BW"}, Black);
         replaced = Boards[0];
+        gate.Open();
     });
     const int before = History->Count;
     const std::int32_t sq = FirstLegalSquare();
     ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
-    ASSERT_TRUE(done) << "the search ended before the position could be replaced";
+    ASSERT_TRUE(gate.Opened()) << "the position was never replaced during the search";
     EXPECT_EQ(History->Count, before + 1);
     EXPECT_EQ(Boards[0], replaced);
     EXPECT_EQ(SideToMove, Black);

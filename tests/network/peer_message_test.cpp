@@ -166,7 +166,7 @@ TEST(PeerReader, CutsTheStreamIntoMessagesWhateverPiecesItArrivesIn)
         {"no kind: the read is dropped", {"xM34", "G", Q}, {"G", Q}},
         {"garbage after a move", {"M34xyz", Q}, {"M34", Q}},
         {"board then request", {"D" + board64 + "F", Q}, {"D" + board64, "F", Q}},
-        {"board split over reads", {"D" + board64.substr(0, 30), board64.substr(30), Q}, {"D" + board64, Q}},
+        {"board split over reads", {std::string("D").append(board64, 0, 30), board64.substr(30), Q}, {"D" + board64, Q}},
         {"short board ended by a kind letter", {"Dwb++T x", Q}, {"Dwb++", Q, "T x"}},
         {"short board at the end of the stream", {"Dwb", Q}, {Q, "Dwb"}},
         {"board longer than ours", {"D" + board100, Q}, {"D" + board64, Q}},

@@ -1,7 +1,8 @@
 #include "presentation/ui/async_timer.h"
 
+#include "presentation/ui/queued_call.h"
+
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <pthread.h>
 
@@ -110,17 +111,14 @@ void TAsyncTimer::Execute(std::shared_ptr<Shared> shared)
         if (!app) continue; // no main thread to run it: the tick is dropped
         shared->tickPending = true;
         lock.unlock();
-        QMetaObject::invokeMethod(
-            app,
-            [shared] {
-                if (shared->owner) shared->owner->DoTimer(); // may destroy the timer: touch only `shared`
-                {
-                    std::lock_guard guard(shared->lock);
-                    shared->tickPending = false;
-                }
-                shared->wake.notify_all();
-            },
-            Qt::QueuedConnection);
+        QueueCall(app, [shared] {
+            if (shared->owner) shared->owner->DoTimer(); // may destroy the timer: touch only `shared`
+            {
+                std::lock_guard guard(shared->lock);
+                shared->tickPending = false;
+            }
+            shared->wake.notify_all();
+        });
         lock.lock();
         shared->wake.wait(lock, [&] { return !shared->tickPending || shared->terminated; });
     }

@@ -1,6 +1,7 @@
 #include "presentation/ui/busy_animation.h"
 
 #include "platform/thread_priority.h"
+#include "presentation/ui/queued_call.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -159,8 +160,7 @@ void TBusyThread::Execute()
             // One repaint outstanding at a time: the panel shows the newest frame when it gets to it.
             if (target && !repaintPosted.exchange(true)) {
                 TBusyPanel *p = target;
-                QMetaObject::invokeMethod(
-                    p, [p] { p->update(); }, Qt::QueuedConnection);
+                QueueCall(p, [p] { p->update(); });
             }
         }
         wake.notify_all();
