@@ -96,6 +96,13 @@ inline std::string Digits(std::int32_t sq)
                        static_cast<char>('0' + RowOf(BoardSize, sq))};
 }
 
+// The move message of a square: "M", its column and its row.
+inline std::string MoveText(std::int32_t sq)
+{
+    return std::string{'M', static_cast<char>('0' + ColumnOf(BoardSize, sq)),
+                       static_cast<char>('0' + RowOf(BoardSize, sq))};
+}
+
 // What a well-behaved peer believes the game to be: its own board, kept by the rules from the moves both
 // sides made, with passes taken as the window takes them.
 class TPeerModel

@@ -46,9 +46,9 @@ class NetWaitsTest : public NetWindowTest
             const std::int32_t before = History->Count;
             if (IsHumanTurn()) {
                 ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
-                ASSERT_TRUE(peer.Expect("M" + Digits(sq))) << "move " << i;
+                ASSERT_TRUE(peer.Expect(MoveText(sq))) << "move " << i;
             } else {
-                peer.Send("M" + Digits(sq));
+                peer.Send(MoveText(sq));
             }
             ASSERT_TRUE(model.Play(sq)) << "move " << i;
             ASSERT_TRUE(Wait([&] { return History->Count == before + 1; })) << "move " << i;
@@ -110,7 +110,7 @@ class NetWaitsTest : public NetWindowTest
     // counts them. Other windows go to the usual hands.
     void HoldBoxesFor(const TEvent &event, TPeer &peer, int &boxes)
     {
-        answerer.custom = [this, &event, &peer, &boxes, hands = answerer.custom](QWidget *w) {
+        answerer.custom = [&event, &peer, &boxes, hands = answerer.custom](QWidget *w) {
             auto *box = qobject_cast<TFinalDlg *>(w);
             if (!box) return hands(w);
             if (box->property("held").isNull()) {
@@ -135,14 +135,14 @@ TEST_F(NetWaitsTest, APeerMoveWaitingForTheLocalFlipMeetsTheGameItFinds)
     };
     const std::int32_t first = kWipeOut[0], reply = kWipeOut[1];
     const std::vector<Case> cases = {
-        {PeerSends("a second move, out of turn", "M" + Digits(kWipeOut[2])), true, true},
+        {PeerSends("a second move, out of turn", MoveText(kWipeOut[2])), true, true},
         {PeerSends("restart", "R"), false, true},
         {PeerHangsUp(), false, false},
         {PeerSends("chat", "TThat was quick"), true, true},
         {PeerSends("board request", "F"), true, true},
         {PeerSends("a second call", "BW8AGAIN"), true, true},
         {PeerSends("go", "G"), true, true},
-        {PeerSends("board", "Dw" + std::string(63, '+')), true, true},
+        {PeerSends("board", std::string("Dw").append(63, '+')), true, true},
         {LocalAct("New on this side", [this] { form->NewGameItem->trigger(); }), false, true},
         {LocalAct("Disconnect on this side", [this] { form->NetMenuDisconnect->trigger(); }), false, false},
         {LocalAct("a press on the disabled Undo button", [this] { Press(form->SpeedButtonUndo); }), true, true},
@@ -156,7 +156,7 @@ TEST_F(NetWaitsTest, APeerMoveWaitingForTheLocalFlipMeetsTheGameItFinds)
         // The window's flip runs until the test ends it.
         form->AnimationTimer->SetEnabled(false);
         ClickSquare(ColumnOf(BoardSize, first), RowOf(BoardSize, first));
-        ASSERT_TRUE(peer.Expect("M" + Digits(first)));
+        ASSERT_TRUE(peer.Expect(MoveText(first)));
         ASSERT_TRUE(model.Play(first));
         ASSERT_TRUE(form->MoveAnimationEnabled);
 
@@ -169,7 +169,7 @@ TEST_F(NetWaitsTest, APeerMoveWaitingForTheLocalFlipMeetsTheGameItFinds)
             EXPECT_TRUE(Wait([&] { return c.event.arrived(peer); }));
             form->ResetAnimFlags();
         };
-        peer.Send("M" + Digits(reply));
+        peer.Send(MoveText(reply));
         ASSERT_TRUE(model.Play(reply));
         ASSERT_TRUE(Wait([&] { return injected; }));
         form->OnWaitPass = nullptr;
@@ -208,7 +208,7 @@ TEST_F(NetWaitsTest, WhatArrivesWhileTheResultShowsMeetsAFinishedGame)
              ExpectOneGame(peer);
              EXPECT_TRUE(NetGame);
              EXPECT_FALSE(GameOver) << "the restarted game is playable";
-             peer.Send("M" + Digits(kWipeOut[0]));
+             peer.Send(MoveText(kWipeOut[0]));
              EXPECT_TRUE(Wait([] { return History->Count == 1; }));
          }},
         {PeerHangsUp(),
@@ -222,7 +222,7 @@ TEST_F(NetWaitsTest, WhatArrivesWhileTheResultShowsMeetsAFinishedGame)
              ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
              EXPECT_GT(History->Count, before);
          }},
-        {PeerSendsThenAsks("a move after the end", "M" + Digits(11)),
+        {PeerSendsThenAsks("a move after the end", MoveText(11)),
          [this](TPeer &peer) {
              ExpectOneGame(peer);
              EXPECT_TRUE(GameOver);
@@ -246,7 +246,7 @@ TEST_F(NetWaitsTest, WhatArrivesWhileTheResultShowsMeetsAFinishedGame)
         int boxes = 0;
         const auto hands = answerer.custom;
         HoldBoxesFor(c.event, peer, boxes);
-        peer.Send("M" + Digits(kWipeOut[8]));
+        peer.Send(MoveText(kWipeOut[8]));
         ASSERT_TRUE(model.Play(kWipeOut[8]));
         ASSERT_TRUE(model.over);
         ASSERT_TRUE(Wait([&] { return boxes > 0 && !QApplication::activeModalWidget(); }));
@@ -266,7 +266,7 @@ TEST_F(NetWaitsTest, WhatArrivesWhileAPassShowsMeetsTheTurnAfterThePass)
         bool stillNetworked;
     };
     const std::vector<Case> cases = {
-        {PeerSendsThenAsks("a move of the side that passed", "M" + Digits(11)), false, true},
+        {PeerSendsThenAsks("a move of the side that passed", MoveText(11)), false, true},
         {PeerRestarts(), true, true},
         {PeerHangsUp(), false, false},
         {PeerChats("pass"), false, true},
@@ -348,7 +348,7 @@ TEST_F(NetWaitsTest, APeerMoveDuringAReloadWaitsAndIsPlayedAfterIt)
     form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
         if (kind != TReversiForm::TWaitKind::Skins || sent) return;
         sent = true;
-        peer.Send("M" + Digits(kWipeOut[0]));
+        peer.Send(MoveText(kWipeOut[0]));
         EXPECT_TRUE(Wait([this] { return !form->Net->Queue.empty(); }));
         EXPECT_EQ(History->Count, 0) << "the move waits for the pictures";
         release = true;

@@ -36,13 +36,13 @@ TEST_F(NetWindowTest, AnsweredCallPlaysMovesBothWaysRestartsAndEndsAbandoned)
     ClickSquare(ColumnOf(BoardSize, first), RowOf(BoardSize, first));
     EXPECT_EQ(History->Count, 0);
     // The peer's move, then the local answer goes out.
-    peer.Send("M" + Digits(first));
+    peer.Send(MoveText(first));
     ASSERT_TRUE(Wait([] { return History->Count == 1; }));
     EXPECT_EQ(SideToMove, Black);
     const std::int32_t answer = FirstLegalSquare();
     ClickSquare(ColumnOf(BoardSize, answer), RowOf(BoardSize, answer));
     EXPECT_EQ(History->Count, 2);
-    EXPECT_TRUE(peer.Expect("M" + Digits(answer)));
+    EXPECT_TRUE(peer.Expect(MoveText(answer)));
     EXPECT_FALSE(form->ListMenuUndoMove->isEnabled()) << "no undo in a network game";
 
     // Restart: a fresh game with the same colours.
@@ -88,11 +88,11 @@ TEST_F(NetWindowTest, MalformedOrUntimelyPeerMessagesChangeNothing)
     EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
     // A move on this side's turn, even a legal one, is not the peer's to make.
     const std::int32_t legal = FirstLegalSquare();
-    peer.Send("M" + Digits(legal));
+    peer.Send(MoveText(legal));
     Settle();
     EXPECT_EQ(History->Count, 0);
     ClickSquare(ColumnOf(BoardSize, legal), RowOf(BoardSize, legal));
-    ASSERT_TRUE(peer.Expect("M" + Digits(legal)));
+    ASSERT_TRUE(peer.Expect(MoveText(legal)));
     ASSERT_EQ(SideToMove, Black);
     // Off the board, not digits, cut short, illegal: all refused.
     const tBoard before = Boards[0];
@@ -108,7 +108,7 @@ TEST_F(NetWindowTest, MalformedOrUntimelyPeerMessagesChangeNothing)
     // A move cut short still lets the next message through.
     const std::int32_t reply = FirstLegalSquare();
     peer.Send("M8F");
-    peer.Send("M" + Digits(reply));
+    peer.Send(MoveText(reply));
     ASSERT_TRUE(Wait([] { return History->Count == 2; }));
     EXPECT_TRUE(NetGame);
 }
@@ -183,7 +183,7 @@ TEST_F(NetWindowTest, SecondCallerIsAnsweredBusyAndItsHangUpLeavesTheGame)
     EXPECT_TRUE(form->connectflag);
     // The game goes on with the first caller.
     const std::int32_t first = FirstLegalSquare();
-    peer.Send("M" + Digits(first));
+    peer.Send(MoveText(first));
     ASSERT_TRUE(Wait([] { return History->Count == 1; }));
 }
 
@@ -224,15 +224,15 @@ TEST_F(NetWindowTest, CallPlacedAgreesOnColourAndSizeAndHangsUpWithoutAbandoning
 
     // The peer has white: its move, then ours.
     const std::int32_t first = FirstLegalSquare();
-    peer.Send("M" + Digits(first));
+    peer.Send(MoveText(first));
     ASSERT_TRUE(Wait([] { return History->Count == 1; }));
     const std::int32_t answer = FirstLegalSquare();
     ClickSquare(ColumnOf(BoardSize, answer), RowOf(BoardSize, answer));
-    EXPECT_TRUE(peer.Expect("M" + Digits(answer)));
+    EXPECT_TRUE(peer.Expect(MoveText(answer)));
 
     // The peer asks for the board: this side's position goes back.
     peer.Send("F");
-    ASSERT_TRUE(peer.Expect("D" + BoardToString()));
+    ASSERT_TRUE(peer.Expect(std::string("D").append(BoardToString())));
 
     // Hanging up from this side: the peer sees the connection close, nothing is said here.
     form->NetMenuDisconnect->trigger();
@@ -380,9 +380,9 @@ TEST_F(NetWindowTest, ChatLineSplitByTheNetworkIsOneLineAndNoCommand)
     // A move's letter and digits inside a line play nothing, though the move is legal for the peer.
     const std::int32_t first = FirstLegalSquare();
     const QString playLine = ">>play M" + QString::fromStdString(Digits(first));
-    sendSplit("Tplay ", "M" + Digits(first), playLine);
+    sendSplit("Tplay ", MoveText(first), playLine);
     EXPECT_EQ(History->Count, 0);
-    peer.Send("M" + Digits(first));
+    peer.Send(MoveText(first));
     ASSERT_TRUE(Wait([] { return History->Count == 1; }));
 
     // "Ready?" is the rest of the line, not a restart.
@@ -431,7 +431,7 @@ TEST_F(NetWindowTest, HiddenSequencesAskForThePeersBoardAndHost)
         shown = d->Board();
         d->close();
     };
-    const std::string board = "Dbw" + std::string(62, '+');
+    const std::string board = std::string("Dbw").append(62, '+');
     peer.Send(board);
     ASSERT_TRUE(Wait([&] { return !shown.empty(); }));
     EXPECT_EQ(shown, board);
@@ -455,7 +455,7 @@ TEST_F(NetWindowTest, RemoteFieldPaintsCellsWithAFaceColouredGap)
 {
     Start();
     TRemoteField field(form.get());
-    field.setbrd("Db+w?" + std::string(60, '+'));
+    field.setbrd(std::string("Db+w?").append(60, '+'));
     const QImage img = field.grab().toImage();
     const QRgb face = field.palette().color(QPalette::Window).rgb();
     EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0)); // column 0, row 0
@@ -561,7 +561,7 @@ TEST_F(NetWindowTest, NewGameRestartsBothSidesAndAMatchIsOpenedOnlyAfterAskingTo
     ASSERT_EQ(PlayerSide, White);
     const std::int32_t sq = FirstLegalSquare();
     ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
-    ASSERT_TRUE(peer.Expect("M" + Digits(sq)));
+    ASSERT_TRUE(peer.Expect(MoveText(sq)));
     // A hint asks nothing and points nowhere in a network game.
     const std::int32_t x = form->NewPosX, y = form->NewPosY;
     form->HintItemClick();

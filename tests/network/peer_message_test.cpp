@@ -227,6 +227,6 @@ TEST(PeerReader, TextBeyondTheLimitIsReadAndDropped)
     EXPECT_EQ(reader.Waiting().size(), 1 + PeerTextLimit);
     const std::vector<PeerMessage> line = reader.Flush();
     ASSERT_EQ(line.size(), 1u);
-    EXPECT_EQ(line[0].Payload, "x" + more.substr(1));
+    EXPECT_EQ(line[0].Payload, std::string("x").append(more, 1));
     EXPECT_EQ(Texts(reader.Feed("M34")), std::vector<std::string>{"M34"}) << "after the quiet, a move";
 }
