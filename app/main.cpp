@@ -1,10 +1,10 @@
 // The program's main block: brings up the main window and the dialogs that live for the whole run, runs
 // the message loop until the main window closes, and ends.
 #include "engine/engine_unit.h"
-#include "game/ui/MenuImages.h"
-#include "game/ui/ReversiForm.h"
-#include "presentation/ui/StartUpForm.h"
-#include "game/ui/SideDlg.h"
+#include "window/MenuImages.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/StartUpForm.h"
+#include "window/dialogs/SideDlg.h"
 
 #include <QApplication>
 #include <memory>

@@ -1,7 +1,7 @@
 // gen_intro: draws the About box intro's pictures and mesh and the splash pictures, packs the intro
 // pictures, and writes them all as the program's built-in resources.
 //
-//   gen_intro <source>/src/presentation/resource_data.cpp [--preview FOLDER]
+//   gen_intro <source>/generated/presentation/resource_data.cpp [--preview FOLDER]
 //
 // Resources written (pictures bottom-up, as the program reads them):
 //   INTRO_FONTIM        packed  2820 x 20 grey: the glyphs of the intro's character set, positions 2 to 148,
@@ -968,7 +968,7 @@ int main(int argc, char **argv)
 {
     if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--preview")) {
         std::fprintf(stderr,
-                     "usage: gen_intro <source>/src/presentation/resource_data.cpp [--preview FOLDER]\n");
+                     "usage: gen_intro <source>/generated/presentation/resource_data.cpp [--preview FOLDER]\n");
         return 2;
     }
     try {

@@ -2,9 +2,9 @@
 // sees them. Meant to run on a virtual X server:
 //     xvfb-run -a -s "-screen 0 1024x768x24" tools/intro_shots <output folder>
 // It uses a private settings folder, and ImageMagick's "import -window root" for each picture.
-#include "game/ui/ReversiForm.h"
-#include "presentation/ui/AboutBox.h"
-#include "presentation/ui/StartUpForm.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/AboutBox.h"
+#include "window/dialogs/StartUpForm.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -3,14 +3,14 @@
 //     xvfb-run -a -s "-screen 0 1024x768x24" tools/options_shots <output folder>
 // It uses a private settings folder, and ImageMagick's "import -window root" for each picture.
 #include "engine/engine_unit.h"
-#include "game/ui/DayTipForm.h"
-#include "game/ui/MenuImages.h"
-#include "game/ui/ReversiForm.h"
-#include "game/ui/SideDlg.h"
-#include "game/ui/StatusBar.h"
+#include "window/dialogs/DayTipForm.h"
+#include "window/MenuImages.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/SideDlg.h"
+#include "window/StatusBar.h"
 #include "platform/registry.h"
-#include "presentation/ui/VolumeDlg.h"
-#include "presentation/ui/busy_animation.h"
+#include "window/dialogs/VolumeDlg.h"
+#include "window/busy_animation.h"
 
 #include "screen_shots.h"
 #include <QApplication>

@@ -5,10 +5,10 @@
 // It uses a private settings folder, and ImageMagick's "import -window root" for each picture.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
-#include "game/ui/FinalForm.h"
-#include "game/ui/MenuImages.h"
-#include "game/ui/ReversiForm.h"
-#include "game/ui/StatForm.h"
+#include "window/dialogs/FinalForm.h"
+#include "window/MenuImages.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/StatForm.h"
 #include "platform/registry.h"
 
 #include "screen_shots.h"

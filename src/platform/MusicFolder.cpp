@@ -1,4 +1,4 @@
-#include "presentation/ui/MusicFolder.h"
+#include "platform/MusicFolder.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
-#include "presentation/ui/async_timer.h"
+#include "platform/async_timer.h"
 
-#include "presentation/ui/queued_call.h"
+#include "platform/queued_call.h"
 
 #include <QCoreApplication>
 

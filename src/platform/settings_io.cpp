@@ -1,4 +1,4 @@
-#include "game/ui/settings_io.h"
+#include "platform/settings_io.h"
 
 #include "engine/engine_unit.h"
 #include "game/statistics.h"

@@ -1,6 +1,6 @@
-#include "presentation/ui/BoardArea.h"
+#include "window/BoardArea.h"
 
-#include "game/ui/ReversiForm.h"
+#include "window/ReversiForm.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -3,6 +3,8 @@
 // it are the main window's own board events.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QWidget>
 
 class TReversiForm;

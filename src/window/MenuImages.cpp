@@ -1,4 +1,4 @@
-#include "game/ui/MenuImages.h"
+#include "window/MenuImages.h"
 
 #include <QImageReader>
 #include <QPainter>

@@ -2,6 +2,8 @@
 // 32 x 32 pictures of the two styles shown in the View menu's four style sub-menus.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QString>

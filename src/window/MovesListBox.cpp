@@ -1,4 +1,4 @@
-#include "game/ui/MovesListBox.h"
+#include "window/MovesListBox.h"
 
 #include <QFont>
 #include <QMouseEvent>

@@ -4,6 +4,8 @@
 // over the rows go to the window (OnMouseDown, OnMouseMove); the list itself never selects or drags.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include "engine/move_history.h"
 
 #include <QListWidget>

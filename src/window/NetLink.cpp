@@ -1,10 +1,10 @@
-#include "network/ui/NetLink.h"
+#include "window/NetLink.h"
 
-#include "game/ui/ReversiForm.h"
-#include "network/ui/CallDlg.h"
-#include "network/ui/CallReq.h"
-#include "network/ui/SendDlg.h"
-#include "presentation/ui/busy_animation.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/CallDlg.h"
+#include "window/dialogs/CallReq.h"
+#include "window/dialogs/SendDlg.h"
+#include "window/busy_animation.h"
 
 #include <QKeyEvent>
 #include <QTcpServer>

@@ -4,6 +4,8 @@
 // main thread.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include "network/peer_message.h"
 
 #include <QHostAddress>

@@ -1,20 +1,20 @@
 // The main window's start-up and shutdown: creation, activation, close and destroy, the minimise and
 // restore hooks, the tray icon, the hint display, the command line, Exit and Help.
-#include "game/ui/ReversiForm.h"
+#include "window/ReversiForm.h"
 
 #include "engine/engine_thread.h"
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
 #include "game/statistics.h"
-#include "game/ui/MovesListBox.h"
-#include "game/ui/StatForm.h"
-#include "game/ui/StatusBar.h"
-#include "game/ui/message_boxes.h"
+#include "window/MovesListBox.h"
+#include "window/dialogs/StatForm.h"
+#include "window/StatusBar.h"
+#include "window/dialogs/message_boxes.h"
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
 #include "presentation/skins.h"
-#include "presentation/ui/BoardArea.h"
-#include "presentation/ui/async_timer.h"
+#include "window/BoardArea.h"
+#include "platform/async_timer.h"
 
 #include <QAction>
 #include <QApplication>

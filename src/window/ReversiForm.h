@@ -7,9 +7,11 @@
 // (presentation/ui/ReversiForm_draw.cpp).
 #pragma once
 
+#include "window/window_layer.h"
+
 #include "engine/engine_unit.h"
 #include "engine/game_mark.h"
-#include "game/ui/settings_io.h"
+#include "platform/settings_io.h"
 #include "platform/sound_effects.h"
 
 #include <QMainWindow>

@@ -1,8 +1,8 @@
 // The main window's About command.
-#include "game/ui/ReversiForm.h"
+#include "window/ReversiForm.h"
 
 #include "presentation/resources.h"
-#include "presentation/ui/AboutBox.h"
+#include "window/dialogs/AboutBox.h"
 
 #include <QMessageBox>
 

@@ -4,8 +4,8 @@
 // closing window runs none of them.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
-#include "game/ui/ReversiForm.h"
-#include "network/ui/NetLink.h"
+#include "window/ReversiForm.h"
+#include "window/NetLink.h"
 #include "presentation/board_view.h"
 
 TReloadScope::TReloadScope(TReversiForm &form) : form(form)

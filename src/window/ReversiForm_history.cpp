@@ -2,10 +2,10 @@
 // position, the choice a board click offers while browsing, and the move list beside the board.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
-#include "game/ui/ChoiceForm.h"
-#include "game/ui/MovesListBox.h"
-#include "game/ui/ReversiForm.h"
-#include "game/ui/message_boxes.h"
+#include "window/dialogs/ChoiceForm.h"
+#include "window/MovesListBox.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/message_boxes.h"
 
 #include <QAction>
 #include <QEvent>

@@ -2,10 +2,10 @@
 // the turn loop.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
-#include "game/ui/ReversiForm.h"
-#include "network/ui/NetLink.h"
+#include "window/ReversiForm.h"
+#include "window/NetLink.h"
 #include "presentation/skins.h"
-#include "presentation/ui/BoardArea.h"
+#include "window/BoardArea.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -3,10 +3,10 @@
 #include "engine/engine_unit.h"
 #include "engine/match_file.h"
 #include "engine/move_history.h"
-#include "game/ui/MovesListBox.h"
-#include "game/ui/ReversiForm.h"
-#include "game/ui/SideDlg.h"
-#include "game/ui/message_boxes.h"
+#include "window/MovesListBox.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/SideDlg.h"
+#include "window/dialogs/message_boxes.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -2,12 +2,12 @@
 // human has moved yet, and the right click that asks for the help marks.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
-#include "game/ui/ReversiForm.h"
-#include "game/ui/message_boxes.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/message_boxes.h"
 #include "network/peer_message.h"
 #include "presentation/board_view.h"
 #include "presentation/skins.h"
-#include "presentation/ui/BoardArea.h"
+#include "window/BoardArea.h"
 
 #include <QCursor>
 #include <QToolButton>

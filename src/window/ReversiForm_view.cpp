@@ -2,14 +2,14 @@
 // restart, the board size), the picture style switches with the reload of the skins behind the "Loading..."
 // animation, and the animation, sound and music switches.
 #include "engine/engine_unit.h"
-#include "game/ui/ReversiForm.h"
-#include "game/ui/SideDlg.h"
-#include "game/ui/StatusBar.h"
-#include "game/ui/message_boxes.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/SideDlg.h"
+#include "window/StatusBar.h"
+#include "window/dialogs/message_boxes.h"
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
 #include "presentation/skins.h"
-#include "presentation/ui/busy_animation.h"
+#include "window/busy_animation.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "game/ui/StatusBar.h"
+#include "window/StatusBar.h"
 
 #include <QFont>
 #include <QPainter>

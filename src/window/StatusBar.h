@@ -2,6 +2,8 @@
 // panel while a hint is shown. 20 pixels high, fixed-pitch font, no size grip.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QString>
 #include <QWidget>
 #include <array>

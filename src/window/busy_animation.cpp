@@ -1,7 +1,7 @@
-#include "presentation/ui/busy_animation.h"
+#include "window/busy_animation.h"
 
 #include "platform/thread_priority.h"
-#include "presentation/ui/queued_call.h"
+#include "platform/queued_call.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

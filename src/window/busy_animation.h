@@ -19,6 +19,8 @@
 // frame is painted at once by Resume.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include "presentation/busy_frame.h"
 
 #include <QImage>

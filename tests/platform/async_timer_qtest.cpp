@@ -1,6 +1,6 @@
 // The threaded animation timer: ticks run on the main thread, never while disabled, never more than one
 // at a time, and the timer can be destroyed at any moment without a deadlock.
-#include "presentation/ui/async_timer.h"
+#include "platform/async_timer.h"
 
 #include <QCoreApplication>
 #include <QThread>

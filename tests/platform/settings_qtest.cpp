@@ -1,6 +1,6 @@
 #include "engine/engine_unit.h"
 #include "game/statistics.h"
-#include "game/ui/settings_io.h"
+#include "platform/settings_io.h"
 #include "platform/registry.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The busy-animation threads: the panel shows at once, frames keep coming every 50 ms while the owner
 // works, the owner's wait ends after the last frame, and the panel leaves no trace.
-#include "presentation/ui/busy_animation.h"
+#include "window/busy_animation.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -3,7 +3,7 @@
 // offers while browsing, and the move list's clicks, drags, cursors and hiding.
 #include "window_fixture.h"
 
-#include "game/ui/ChoiceForm.h"
+#include "window/dialogs/ChoiceForm.h"
 
 #include <QAction>
 #include <QGroupBox>

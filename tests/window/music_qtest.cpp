@@ -4,8 +4,8 @@
 #include "options_fixture.h"
 
 #include "platform/bass_audio.h"
-#include "presentation/ui/MusicFolder.h"
-#include "presentation/ui/VolumeDlg.h"
+#include "platform/MusicFolder.h"
+#include "window/dialogs/VolumeDlg.h"
 
 #include <QFileDialog>
 #include <QSlider>

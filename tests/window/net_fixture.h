@@ -5,15 +5,15 @@
 #include "engine/board_text.h"
 #include "engine/move_history.h"
 #include "game/statistics.h"
-#include "game/window_fixture.h"
-#include "network/ui/CallDlg.h"
-#include "network/ui/CallReq.h"
-#include "network/ui/NetLink.h"
-#include "network/ui/RemoteField.h"
-#include "network/ui/SendDlg.h"
-#include "network/ui/ShowIPDlg.h"
+#include "window/window_fixture.h"
+#include "window/dialogs/CallDlg.h"
+#include "window/dialogs/CallReq.h"
+#include "window/NetLink.h"
+#include "window/dialogs/RemoteField.h"
+#include "window/dialogs/SendDlg.h"
+#include "window/dialogs/ShowIPDlg.h"
 #include "presentation/skins.h"
-#include "presentation/ui/busy_animation.h"
+#include "window/busy_animation.h"
 
 #include <QAction>
 #include <QClipboard>

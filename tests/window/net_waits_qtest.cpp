@@ -4,7 +4,7 @@
 // boards agree, and a network game never reaches the statistics.
 #include "net_fixture.h"
 
-#include "presentation/ui/async_timer.h"
+#include "platform/async_timer.h"
 #include "support_qt/modal_answer.h"
 
 #include <QToolButton>

@@ -3,7 +3,7 @@
 // (also split by the network), the peer's board, hang-ups, malformed messages, the command line and the
 // local addresses.
 #include "net_fixture.h"
-#include "network/ui/net_dialogs.h"
+#include "window/dialogs/net_dialogs.h"
 
 #include <QClipboard>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 
 #include "window_fixture.h"
 
-#include "game/ui/SideDlg.h"
+#include "window/dialogs/SideDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
 #include "presentation/skins.h"
-#include "presentation/ui/busy_animation.h"
+#include "window/busy_animation.h"
 
 #include <QChildEvent>
 #include <QTemporaryDir>

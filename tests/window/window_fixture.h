@@ -6,14 +6,14 @@
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
 #include "game/statistics.h"
-#include "game/ui/FinalForm.h"
-#include "game/ui/MovesListBox.h"
-#include "game/ui/ReversiForm.h"
-#include "game/ui/SideDlg.h"
-#include "game/ui/StatForm.h"
-#include "game/ui/StatusBar.h"
+#include "window/dialogs/FinalForm.h"
+#include "window/MovesListBox.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/SideDlg.h"
+#include "window/dialogs/StatForm.h"
+#include "window/StatusBar.h"
 #include "platform/registry.h"
-#include "presentation/ui/BoardArea.h"
+#include "window/BoardArea.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -15,7 +15,7 @@
 #include <QUrl>
 #include <sys/stat.h>
 
-#include "game/ui/MenuImages.h"
+#include "window/MenuImages.h"
 
 namespace
 {

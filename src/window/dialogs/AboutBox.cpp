@@ -1,7 +1,7 @@
-#include "presentation/ui/AboutBox.h"
+#include "window/dialogs/AboutBox.h"
 
 #include "presentation/intro.h"
-#include "presentation/ui/async_timer.h"
+#include "platform/async_timer.h"
 
 #include <QImage>
 #include <QMouseEvent>

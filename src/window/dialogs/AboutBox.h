@@ -7,6 +7,8 @@
 // thread has moved the values since the last one, and shows the finished frame in every case.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QDialog>
 
 #include <memory>

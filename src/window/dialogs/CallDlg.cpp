@@ -1,8 +1,8 @@
-#include "network/ui/CallDlg.h"
+#include "window/dialogs/CallDlg.h"
 
 #include "engine/engine_unit.h"
-#include "game/ui/dialog_kit.h"
-#include "network/ui/net_dialogs.h"
+#include "window/dialogs/dialog_kit.h"
+#include "window/dialogs/net_dialogs.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

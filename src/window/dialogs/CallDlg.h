@@ -2,6 +2,8 @@
 // call. Made once at start-up and kept, so the address typed last stays.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QDialog>
 
 class QGroupBox;

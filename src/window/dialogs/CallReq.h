@@ -2,6 +2,8 @@
 // countdown after which the call is refused on its own. Made once at start-up and kept.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QDialog>
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "game/ui/ChoiceForm.h"
+#include "window/dialogs/ChoiceForm.h"
 
-#include "game/ui/MenuImages.h"
-#include "game/ui/dialog_kit.h"
+#include "window/MenuImages.h"
+#include "window/dialogs/dialog_kit.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -7,6 +7,8 @@
 // Enter chooses "Return to history watching..."; Esc does the same.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QDialog>
 
 class QGroupBox;

@@ -1,10 +1,10 @@
-#include "game/ui/DayTipForm.h"
+#include "window/dialogs/DayTipForm.h"
 
 #include "engine/engine_unit.h"
 #include "game/resstr.h"
-#include "game/ui/ReversiForm.h"
-#include "game/ui/dialog_kit.h"
-#include "game/ui/settings_io.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/dialog_kit.h"
+#include "platform/settings_io.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,6 +3,8 @@
 // last; closing the window stores both choices at once.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QDialog>
 
 class QCheckBox;

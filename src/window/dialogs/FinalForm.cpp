@@ -1,7 +1,7 @@
-#include "game/ui/FinalForm.h"
+#include "window/dialogs/FinalForm.h"
 
 #include "engine/engine_unit.h"
-#include "game/ui/dialog_kit.h"
+#include "window/dialogs/dialog_kit.h"
 
 #include <QFrame>
 #include <QLabel>

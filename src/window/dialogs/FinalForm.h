@@ -9,6 +9,8 @@
 // The box closes with its button, Enter or Esc.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QDialog>
 
 class QFrame;

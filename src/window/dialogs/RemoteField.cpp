@@ -1,7 +1,7 @@
-#include "network/ui/RemoteField.h"
+#include "window/dialogs/RemoteField.h"
 
 #include "engine/engine_unit.h"
-#include "game/ui/dialog_kit.h"
+#include "window/dialogs/dialog_kit.h"
 
 #include <QLabel>
 #include <QMouseEvent>

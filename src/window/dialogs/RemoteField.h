@@ -2,6 +2,8 @@
 // peer's host name and address (the second one).
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QDialog>
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "network/ui/SendDlg.h"
+#include "window/dialogs/SendDlg.h"
 
-#include "game/ui/dialog_kit.h"
-#include "network/ui/net_dialogs.h"
+#include "window/dialogs/dialog_kit.h"
+#include "window/dialogs/net_dialogs.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -3,6 +3,8 @@
 // lasts for the whole run.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QDialog>
 
 class QComboBox;

@@ -1,7 +1,7 @@
-#include "network/ui/ShowIPDlg.h"
+#include "window/dialogs/ShowIPDlg.h"
 
-#include "game/ui/dialog_kit.h"
-#include "network/ui/net_dialogs.h"
+#include "window/dialogs/dialog_kit.h"
+#include "window/dialogs/net_dialogs.h"
 
 #include <QApplication>
 #include <QClipboard>

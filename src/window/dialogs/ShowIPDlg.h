@@ -2,6 +2,8 @@
 // that copies them all to the clipboard.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <functional>

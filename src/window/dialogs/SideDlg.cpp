@@ -1,8 +1,8 @@
-#include "game/ui/SideDlg.h"
+#include "window/dialogs/SideDlg.h"
 
 #include "engine/engine_unit.h"
-#include "game/ui/dialog_kit.h"
-#include "game/ui/message_boxes.h"
+#include "window/dialogs/dialog_kit.h"
+#include "window/dialogs/message_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

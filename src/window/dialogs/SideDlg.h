@@ -5,7 +5,9 @@
 // destroyed at the end of the program it writes the fifteen values from its controls.
 #pragma once
 
-#include "game/ui/settings_io.h"
+#include "window/window_layer.h"
+
+#include "platform/settings_io.h"
 
 #include <QDialog>
 

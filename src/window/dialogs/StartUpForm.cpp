@@ -1,4 +1,4 @@
-#include "presentation/ui/StartUpForm.h"
+#include "window/dialogs/StartUpForm.h"
 
 #include "presentation/resources.h"
 

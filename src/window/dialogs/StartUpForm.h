@@ -3,6 +3,8 @@
 // It hides as soon as another window takes the focus, so a message at start-up is never covered.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QWidget>
 
 class QLabel;

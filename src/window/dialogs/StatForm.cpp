@@ -1,8 +1,8 @@
-#include "game/ui/StatForm.h"
+#include "window/dialogs/StatForm.h"
 
 #include "engine/engine_unit.h"
 #include "game/statistics.h"
-#include "game/ui/dialog_kit.h"
+#include "window/dialogs/dialog_kit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -4,6 +4,8 @@
 // each time it is shown.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QDialog>
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "presentation/ui/VolumeDlg.h"
+#include "window/dialogs/VolumeDlg.h"
 
-#include "game/ui/dialog_kit.h"
+#include "window/dialogs/dialog_kit.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -3,6 +3,8 @@
 // the dialog is confirmed.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include "platform/bass_audio.h"
 
 #include <QDialog>

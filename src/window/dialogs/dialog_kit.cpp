@@ -1,4 +1,4 @@
-#include "game/ui/dialog_kit.h"
+#include "window/dialogs/dialog_kit.h"
 
 #include <QDialog>
 #include <QKeyEvent>

@@ -2,6 +2,8 @@
 // the Enter/Esc key handling of controls.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QFont>
 #include <QIcon>
 

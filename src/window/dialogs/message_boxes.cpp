@@ -1,4 +1,4 @@
-#include "game/ui/message_boxes.h"
+#include "window/dialogs/message_boxes.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,6 +2,8 @@
 // over its parent and shows the fixed English text it is given.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QString>
 
 class QWidget;

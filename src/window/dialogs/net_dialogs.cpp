@@ -1,6 +1,6 @@
-#include "network/ui/net_dialogs.h"
+#include "window/dialogs/net_dialogs.h"
 
-#include "game/ui/dialog_kit.h"
+#include "window/dialogs/dialog_kit.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,6 +2,8 @@
 // the plain "NETWORK: " message box and the peer's address as text.
 #pragma once
 
+#include "window/window_layer.h"
+
 #include <QRect>
 #include <QString>
 

@@ -1,10 +1,10 @@
 // The tip of the day through the real window: it opens by itself once after the first paint when the
 // setting allows, steps through the five tips in a cycle, and stores its check box and the tip shown last
 // each time it closes.
-#include "options_fixture.h"
+#include "window/options_fixture.h"
 
 #include "game/resstr.h"
-#include "game/ui/DayTipForm.h"
+#include "window/dialogs/DayTipForm.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>

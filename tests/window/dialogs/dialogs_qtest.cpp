@@ -1,7 +1,7 @@
 #include "engine/engine_unit.h"
 #include "game/statistics.h"
-#include "game/ui/FinalForm.h"
-#include "game/ui/StatForm.h"
+#include "window/dialogs/FinalForm.h"
+#include "window/dialogs/StatForm.h"
 #include "support_qt/modal_answer.h"
 
 #include <QButtonGroup>

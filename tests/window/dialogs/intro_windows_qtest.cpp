@@ -1,11 +1,11 @@
 // The About box and the splash window, offscreen: the box shows the intro's frames, closes on a click and
 // leaves no thread behind; the main window's About command opens it; the splash shows its English picture.
-#include "game/ui/ReversiForm.h"
-#include "game/window_fixture.h"
+#include "window/ReversiForm.h"
+#include "window/window_fixture.h"
 #include "presentation/intro.h"
-#include "presentation/ui/AboutBox.h"
-#include "presentation/ui/StartUpForm.h"
-#include "presentation/ui/async_timer.h"
+#include "window/dialogs/AboutBox.h"
+#include "window/dialogs/StartUpForm.h"
+#include "platform/async_timer.h"
 #include "support_qt/modal_answer.h"
 
 #include <QApplication>

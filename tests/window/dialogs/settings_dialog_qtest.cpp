@@ -1,7 +1,7 @@
 // The settings dialog through the real window: it opens on the live settings, Esc or Cancel leaves them
 // alone, Ok applies them with the practice question and the restarts they imply, and the dialog writes its
 // values when it is destroyed at the end of the program.
-#include "options_fixture.h"
+#include "window/options_fixture.h"
 
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
