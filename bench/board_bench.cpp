@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine_unit.h"
+#include "engine/new_game.h"
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
 #include "presentation/skins.h"

@@ -12,6 +12,7 @@
 // right click. --at puts the cursor on a square (0-based, from the top-left) and writes the window's
 // picture; without it the back buffer is written, which never holds the cursor.
 #include "engine/engine_unit.h"
+#include "engine/new_game.h"
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
 #include "presentation/skins.h"

@@ -1,6 +1,5 @@
 #include "engine/engine_unit.h"
 
-#include "engine/move_history.h"
 #include "engine/search.h"
 
 #include <cstring>
@@ -164,17 +163,6 @@ void SelectBoardProcs()
         MakeMove = MakeMove10;
         Search = Search10;
     }
-}
-
-void NewGame()
-{
-    SelectBoardProcs();
-    InitBoard();
-    ResetHistory();
-    GameOver = false;
-    SideToMove = White;
-    FirstMove = true;
-    Practice = false;
 }
 
 std::int32_t OpponentOfSideToMove() { return SideToMove == Black ? White : Black; }

@@ -68,7 +68,6 @@ extern TSearchProc Search;
 
 // 8 selects the 8 x 8 routines, any other value the 10 x 10 ones.
 void SelectBoardProcs();
-void NewGame();
 std::int32_t OpponentOfSideToMove();
 bool IsHumanTurn();
 void SetPlayerNames(const std::string &white, const std::string &black);

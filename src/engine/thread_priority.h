@@ -1,4 +1,6 @@
-// Thread priorities as the game names them, and a best-effort way to apply one to the calling thread.
+// Thread priorities as the game names them, and a best-effort way to apply one to the calling thread. Plain
+// POSIX, here at the bottom so that every layer that runs threads of its own (the intro, the animation
+// timer, the busy panels) can use it.
 #pragma once
 
 #include <sys/resource.h>

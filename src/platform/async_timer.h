@@ -6,7 +6,7 @@
 // All members are used on the main thread (the thread of the application object).
 #pragma once
 
-#include "platform/thread_priority.h"
+#include "engine/thread_priority.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "presentation/intro_thread.h"
 
-#include "platform/thread_priority.h"
+#include "engine/thread_priority.h"
 
 #include <chrono>
 #include <pthread.h>

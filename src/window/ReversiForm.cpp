@@ -5,6 +5,7 @@
 #include "engine/engine_thread.h"
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
+#include "engine/new_game.h"
 #include "game/statistics.h"
 #include "window/MovesListBox.h"
 #include "window/dialogs/StatForm.h"

@@ -8,6 +8,7 @@
 #include "engine/board_text.h"
 #include "engine/engine_thread.h"
 #include "engine/engine_unit.h"
+#include "engine/new_game.h"
 #include "window/ReversiForm.h"
 #include "window/dialogs/SideDlg.h"
 #include "window/StatusBar.h"

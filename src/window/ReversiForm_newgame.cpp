@@ -2,6 +2,7 @@
 // human has moved yet, and the right click that asks for the help marks.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
+#include "engine/new_game.h"
 #include "window/ReversiForm.h"
 #include "window/dialogs/message_boxes.h"
 #include "network/peer_message.h"

@@ -2,6 +2,7 @@
 // restart, the board size), the picture style switches with the reload of the skins behind the "Loading..."
 // animation, and the animation, sound and music switches.
 #include "engine/engine_unit.h"
+#include "engine/new_game.h"
 #include "window/ReversiForm.h"
 #include "window/dialogs/SideDlg.h"
 #include "window/StatusBar.h"

@@ -1,6 +1,6 @@
 #include "window/busy_animation.h"
 
-#include "platform/thread_priority.h"
+#include "engine/thread_priority.h"
 #include "platform/queued_call.h"
 
 #include <QAbstractEventDispatcher>

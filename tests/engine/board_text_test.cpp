@@ -1,6 +1,7 @@
 // The board text of the network board message and the one-character move coordinates.
 #include "engine/board_text.h"
 #include "engine/engine_unit.h"
+#include "engine/new_game.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,7 @@
 // The engine thread: the fixed first move, a search on the thread with the window's pump, and stopping.
 #include "engine/engine_thread.h"
 #include "engine/engine_unit.h"
+#include "engine/new_game.h"
 #include "engine/support/literal_search.h"
 #include "engine/support/random_games.h"
 

@@ -3,6 +3,7 @@
 
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
+#include "engine/new_game.h"
 
 #include <gtest/gtest.h>
 #include <string>

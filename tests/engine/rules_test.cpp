@@ -1,6 +1,7 @@
 // Board set-up, legality and flips of both layouts, and what a new game resets.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
+#include "engine/new_game.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

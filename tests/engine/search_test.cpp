@@ -2,6 +2,7 @@
 // evaluation's fixed points.
 #include "engine/engine_unit.h"
 #include "engine/evaluate.h"
+#include "engine/new_game.h"
 #include "engine/search.h"
 #include "engine/support/literal_search.h"
 #include "engine/support/random_games.h"
