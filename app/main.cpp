@@ -3,8 +3,8 @@
 #include "engine/engine_unit.h"
 #include "window/MenuImages.h"
 #include "window/ReversiForm.h"
-#include "window/dialogs/StartUpForm.h"
 #include "window/dialogs/SideDlg.h"
+#include "window/dialogs/StartUpForm.h"
 
 #include <QApplication>
 #include <memory>

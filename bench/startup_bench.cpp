@@ -3,9 +3,9 @@
 // main window with a fresh settings store and reports on its first board paint, and the parent measures
 // from starting the child to that report. Target: under 400 ms.
 //     startup_bench [runs]     (offscreen Qt unless a display is set; the data folder is the build's)
+#include "window/BoardArea.h"
 #include "window/MenuImages.h"
 #include "window/ReversiForm.h"
-#include "window/BoardArea.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,13 +6,13 @@
 // It uses a private settings folder, and ImageMagick's "import -window root" for each picture.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
-#include "window/dialogs/ChoiceForm.h"
-#include "window/MenuImages.h"
-#include "window/MovesListBox.h"
-#include "window/ReversiForm.h"
 #include "platform/registry.h"
 #include "presentation/skins.h"
 #include "screen_shots.h"
+#include "window/MenuImages.h"
+#include "window/MovesListBox.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/ChoiceForm.h"
 
 #include <QApplication>
 #include <QDir>

@@ -967,8 +967,9 @@ void WriteFile(const std::filesystem::path &file, const Bytes &bytes)
 int main(int argc, char **argv)
 {
     if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--preview")) {
-        std::fprintf(stderr,
-                     "usage: gen_intro <source>/generated/presentation/resource_data.cpp [--preview FOLDER]\n");
+        std::fprintf(
+            stderr,
+            "usage: gen_intro <source>/generated/presentation/resource_data.cpp [--preview FOLDER]\n");
         return 2;
     }
     try {

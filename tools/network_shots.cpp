@@ -1,15 +1,15 @@
 // Screenshots of the network dialogs and the busy panels over the real main window, on a virtual X server:
 //     xvfb-run -a -s "-screen 0 1024x768x24" tools/network_shots <output folder> <program folder>
+#include "window/NetLink.h"
 #include "window/ReversiForm.h"
-#include "window/dialogs/SideDlg.h"
 #include "window/StatusBar.h"
+#include "window/busy_animation.h"
 #include "window/dialogs/CallDlg.h"
 #include "window/dialogs/CallReq.h"
-#include "window/NetLink.h"
 #include "window/dialogs/RemoteField.h"
 #include "window/dialogs/SendDlg.h"
 #include "window/dialogs/ShowIPDlg.h"
-#include "window/busy_animation.h"
+#include "window/dialogs/SideDlg.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,14 +3,14 @@
 //     xvfb-run -a -s "-screen 0 1024x768x24" tools/options_shots <output folder>
 // It uses a private settings folder, and ImageMagick's "import -window root" for each picture.
 #include "engine/engine_unit.h"
-#include "window/dialogs/DayTipForm.h"
+#include "platform/registry.h"
 #include "window/MenuImages.h"
 #include "window/ReversiForm.h"
-#include "window/dialogs/SideDlg.h"
 #include "window/StatusBar.h"
-#include "platform/registry.h"
-#include "window/dialogs/VolumeDlg.h"
 #include "window/busy_animation.h"
+#include "window/dialogs/DayTipForm.h"
+#include "window/dialogs/SideDlg.h"
+#include "window/dialogs/VolumeDlg.h"
 
 #include "screen_shots.h"
 #include <QApplication>

@@ -5,11 +5,11 @@
 // It uses a private settings folder, and ImageMagick's "import -window root" for each picture.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
-#include "window/dialogs/FinalForm.h"
+#include "platform/registry.h"
 #include "window/MenuImages.h"
 #include "window/ReversiForm.h"
+#include "window/dialogs/FinalForm.h"
 #include "window/dialogs/StatForm.h"
-#include "platform/registry.h"
 
 #include "screen_shots.h"
 #include <QApplication>
@@ -42,7 +42,10 @@ void Shoot(const QString &name)
 }
 
 // Waits (handling events) until done() holds.
-bool WaitFor(const std::function<bool()> &done, int ms = 10000) { return PumpUntil(done, ms); }
+bool WaitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    return PumpUntil(done, ms);
+}
 
 void SetRows(std::initializer_list<const char *> rows)
 {

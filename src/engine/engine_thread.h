@@ -59,6 +59,6 @@ void StopEngineThread();
 // fixed opening square (53 on 8 x 8, 54 on 10 x 10) and no thread starts; the caller checks FirstMove
 // beforehand when it needs to know. Otherwise a TMyThread is started and stored in EngineThread, and
 // pumpEvents is called at least once and then over and over (at least once a millisecond) until the
-// search has ended, so the window stays live. Returns the chosen square, or 1000 when there is none or the search was stopped.
-// Main thread only.
+// search has ended, so the window stays live. Returns the chosen square, or 1000 when there is none or the
+// search was stopped. Main thread only.
 std::int32_t ComputeComputerMove(const std::function<void()> &pumpEvents);

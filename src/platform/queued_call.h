@@ -28,7 +28,9 @@ template <class Call> void QueueCall(QObject *context, Call &&call)
     QMetaObject::invokeMethod(
         context,
         [call = std::forward<Call>(call)]() mutable {
-            { const std::lock_guard<std::mutex> queued(QueuedCallLock()); }
+            {
+                const std::lock_guard<std::mutex> queued(QueuedCallLock());
+            }
             call();
         },
         Qt::QueuedConnection);

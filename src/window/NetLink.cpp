@@ -1,10 +1,10 @@
 #include "window/NetLink.h"
 
 #include "window/ReversiForm.h"
+#include "window/busy_animation.h"
 #include "window/dialogs/CallDlg.h"
 #include "window/dialogs/CallReq.h"
 #include "window/dialogs/SendDlg.h"
-#include "window/busy_animation.h"
 
 #include <QKeyEvent>
 #include <QTcpServer>

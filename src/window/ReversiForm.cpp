@@ -7,15 +7,15 @@
 #include "engine/move_history.h"
 #include "engine/new_game.h"
 #include "game/statistics.h"
-#include "window/MovesListBox.h"
-#include "window/dialogs/StatForm.h"
-#include "window/StatusBar.h"
-#include "window/dialogs/message_boxes.h"
+#include "platform/async_timer.h"
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
 #include "presentation/skins.h"
 #include "window/BoardArea.h"
-#include "platform/async_timer.h"
+#include "window/MovesListBox.h"
+#include "window/StatusBar.h"
+#include "window/dialogs/StatForm.h"
+#include "window/dialogs/message_boxes.h"
 
 #include <QAction>
 #include <QApplication>

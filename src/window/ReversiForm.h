@@ -236,7 +236,8 @@ class TReversiForm : public QMainWindow
     // the "Loading..." animation, reloads the pictures that changed (the disc and help sheets for a new
     // size), sizes the squares, the window and the back buffer for the board and keeps the window's
     // centre. A picture that cannot be loaded is named in a message and its style goes back to the old one.
-    void RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, std::int32_t oldBorder, bool sizeChanged);
+    void RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, std::int32_t oldBorder,
+                       bool sizeChanged);
     void SelFig1Click();
     void SelFig2Click();
     void SelCur1Click();
@@ -255,8 +256,8 @@ class TReversiForm : public QMainWindow
     void Soundvolume1Click();
     void TipShowTimerTimer();
     void DayTipMenuItemClick();
-    HSTREAM MusicStream = 0;  // 0: no music file open
-    bool MusicPaused = true;  // the music is held: switched off or minimised
+    HSTREAM MusicStream = 0;                          // 0: no music file open
+    bool MusicPaused = true;                          // the music is held: switched off or minimised
     std::shared_ptr<TFolderSearch> MusicSearchRecord; // the open search of the music folder
 
     // The board view: back buffer, window surface and animation state. It exists for the window's whole

@@ -4,9 +4,9 @@
 // closing window runs none of them.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
-#include "window/ReversiForm.h"
-#include "window/NetLink.h"
 #include "presentation/board_view.h"
+#include "window/NetLink.h"
+#include "window/ReversiForm.h"
 
 TReloadScope::TReloadScope(TReversiForm &form) : form(form)
 {

@@ -1,9 +1,9 @@
 // The main window's drawing, animation and sound: it forwards to the board view and the sound effects,
 // and brings every change of the window surface to the screen.
-#include "window/ReversiForm.h"
+#include "platform/async_timer.h"
 #include "presentation/board_view.h"
 #include "window/BoardArea.h"
-#include "platform/async_timer.h"
+#include "window/ReversiForm.h"
 
 #include <QImage>
 #include <QPainter>

@@ -2,9 +2,9 @@
 // position, the choice a board click offers while browsing, and the move list beside the board.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
-#include "window/dialogs/ChoiceForm.h"
 #include "window/MovesListBox.h"
 #include "window/ReversiForm.h"
+#include "window/dialogs/ChoiceForm.h"
 #include "window/dialogs/message_boxes.h"
 
 #include <QAction>
@@ -161,9 +161,10 @@ void TReversiForm::SpeedButtonFromThisClick()
     if (!ContinueAllowed()) return;
     if (VsComputer && !Practice) {
         const TGameMark asked = MarkGame();
-        const bool yes = AskYesNo(this, QStringLiteral("Looks like you would like to Undo some moves.\n"
-                                                       "The game becomes practice (no statistics recording)!\n"
-                                                       "Do you really want Undo?"));
+        const bool yes =
+            AskYesNo(this, QStringLiteral("Looks like you would like to Undo some moves.\n"
+                                          "The game becomes practice (no statistics recording)!\n"
+                                          "Do you really want Undo?"));
         // The answer was about the position shown when the question came up.
         if (!StillOn(asked) || !ContinueAllowed()) return;
         if (!yes) {

@@ -2,10 +2,10 @@
 // the turn loop.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
-#include "window/ReversiForm.h"
-#include "window/NetLink.h"
 #include "presentation/skins.h"
 #include "window/BoardArea.h"
+#include "window/NetLink.h"
+#include "window/ReversiForm.h"
 
 #include <QApplication>
 #include <QCursor>

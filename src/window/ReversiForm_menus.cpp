@@ -1,11 +1,11 @@
 // The main window's menus, captions and layout, and the rules for its size and position.
 #include "engine/engine_unit.h"
+#include "presentation/skins.h"
+#include "window/BoardArea.h"
 #include "window/MenuImages.h"
 #include "window/MovesListBox.h"
 #include "window/ReversiForm.h"
 #include "window/StatusBar.h"
-#include "presentation/skins.h"
-#include "window/BoardArea.h"
 
 #include <QAction>
 #include <QFrame>

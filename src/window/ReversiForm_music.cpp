@@ -1,10 +1,10 @@
 // The music player: every ".OGG" file of the music folder, one after the other in an endless loop, watched
 // by a 250 ms timer; the music switch, the hold while the window is minimised, the music folder chooser
 // and the volume dialog.
-#include "window/ReversiForm.h"
-#include "window/dialogs/message_boxes.h"
 #include "platform/MusicFolder.h"
+#include "window/ReversiForm.h"
 #include "window/dialogs/VolumeDlg.h"
+#include "window/dialogs/message_boxes.h"
 
 #include <QFileDialog>
 #include <QSlider>

@@ -3,12 +3,12 @@
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
 #include "engine/new_game.h"
-#include "window/ReversiForm.h"
-#include "window/dialogs/message_boxes.h"
 #include "network/peer_message.h"
 #include "presentation/board_view.h"
 #include "presentation/skins.h"
 #include "window/BoardArea.h"
+#include "window/ReversiForm.h"
+#include "window/dialogs/message_boxes.h"
 
 #include <QCursor>
 #include <QToolButton>
@@ -44,9 +44,10 @@ void TReversiForm::HintItemClick()
     if (!HintAllowed() || GameOver || MoveAnimationEnabled || UndoRedoF) return;
     const TGameMark asked = MarkGame();
     if (VsComputer && !Practice) {
-        const bool yes = AskYesNo(this, QStringLiteral("Looks like you would like to use Hint.\n"
-                                                       "The game becomes practice (no statistics recording)!\n"
-                                                       "Do you really want Hint?"));
+        const bool yes =
+            AskYesNo(this, QStringLiteral("Looks like you would like to use Hint.\n"
+                                          "The game becomes practice (no statistics recording)!\n"
+                                          "Do you really want Hint?"));
         // The question was about the game on the board when it came up.
         if (!yes || !StillOn(asked) || !HintAllowed()) return;
         Practice = true;

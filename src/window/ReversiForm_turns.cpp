@@ -5,9 +5,9 @@
 #include "engine/game_mark.h"
 #include "engine/move_history.h"
 #include "game/statistics.h"
-#include "window/dialogs/FinalForm.h"
 #include "window/ReversiForm.h"
 #include "window/StatusBar.h"
+#include "window/dialogs/FinalForm.h"
 
 #include <QAction>
 #include <QApplication>

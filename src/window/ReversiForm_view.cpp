@@ -3,14 +3,14 @@
 // animation, and the animation, sound and music switches.
 #include "engine/engine_unit.h"
 #include "engine/new_game.h"
-#include "window/ReversiForm.h"
-#include "window/dialogs/SideDlg.h"
-#include "window/StatusBar.h"
-#include "window/dialogs/message_boxes.h"
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
 #include "presentation/skins.h"
+#include "window/ReversiForm.h"
+#include "window/StatusBar.h"
 #include "window/busy_animation.h"
+#include "window/dialogs/SideDlg.h"
+#include "window/dialogs/message_boxes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,9 +29,10 @@ bool AgreeToPractice(TReversiForm &form)
     for (;;) {
         if (GameOver || NetGame || !VsComputer || form.GameNotStarted() || Practice) return true;
         const TGameMark asked = MarkGame();
-        const bool yes = AskYesNo(&form, QStringLiteral("Looks like you would like to change Computer`s Level.\n"
-                                                        "The game becomes practice (no statistics recording)!\n"
-                                                        "Do you really want do this?"));
+        const bool yes =
+            AskYesNo(&form, QStringLiteral("Looks like you would like to change Computer`s Level.\n"
+                                           "The game becomes practice (no statistics recording)!\n"
+                                           "Do you really want do this?"));
         // Another game came while the question was open (a peer's call, a hang-up): the answer was not
         // about it, so it is looked at, and asked about if need be, anew.
         if (!StillOn(asked)) continue;
@@ -229,8 +230,8 @@ void TReversiForm::RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, 
             [&] {
                 if (OnSkinReload) OnSkinReload();
                 if (border)
-                    LoadStyle([&](std::int32_t style) { LoadLineImages(data, style); }, borderStyle, oldBorder,
-                              failures);
+                    LoadStyle([&](std::int32_t style) { LoadLineImages(data, style); }, borderStyle,
+                              oldBorder, failures);
                 if (figures)
                     LoadStyle([&](std::int32_t style) { LoadFigureSheet(data, style, small); }, figureStyle,
                               oldFigures, failures);

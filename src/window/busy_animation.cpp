@@ -6,10 +6,10 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFontMetrics>
-#include <QTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>

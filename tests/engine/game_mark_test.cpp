@@ -41,9 +41,7 @@ TEST_F(GameMarkTest, EveryChangeOfGamePositionOrTurnIsSeenAndNothingElse)
              EXPECT_NE(MarkGame(), before) << "the same board, but the later moves are gone";
          },
          false},
-        {"the same match loaded again",
-         [&file] { ASSERT_TRUE(History->LoadFromFile(file)); },
-         false},
+        {"the same match loaded again", [&file] { ASSERT_TRUE(History->LoadFromFile(file)); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

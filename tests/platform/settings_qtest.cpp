@@ -1,7 +1,7 @@
 #include "engine/engine_unit.h"
 #include "game/statistics.h"
-#include "platform/settings_io.h"
 #include "platform/registry.h"
+#include "platform/settings_io.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 

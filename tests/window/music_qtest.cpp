@@ -3,8 +3,8 @@
 // chooser.
 #include "options_fixture.h"
 
-#include "platform/bass_audio.h"
 #include "platform/MusicFolder.h"
+#include "platform/bass_audio.h"
 #include "window/dialogs/VolumeDlg.h"
 
 #include <QFileDialog>

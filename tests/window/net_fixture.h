@@ -5,15 +5,15 @@
 #include "engine/board_text.h"
 #include "engine/move_history.h"
 #include "game/statistics.h"
-#include "window/window_fixture.h"
+#include "presentation/skins.h"
+#include "window/NetLink.h"
+#include "window/busy_animation.h"
 #include "window/dialogs/CallDlg.h"
 #include "window/dialogs/CallReq.h"
-#include "window/NetLink.h"
 #include "window/dialogs/RemoteField.h"
 #include "window/dialogs/SendDlg.h"
 #include "window/dialogs/ShowIPDlg.h"
-#include "presentation/skins.h"
-#include "window/busy_animation.h"
+#include "window/window_fixture.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -279,8 +279,8 @@ class NetWindowTest : public WindowTest
             MakeMove(b, m.dest, static_cast<std::uint8_t>(m.who), static_cast<std::uint8_t>(m.opp));
         }
         if (History->Position == History->Count && b != Boards[0])
-            return ::testing::AssertionFailure() << "the board is not the replay of the " << History->Count
-                                                 << " recorded moves";
+            return ::testing::AssertionFailure()
+                   << "the board is not the replay of the " << History->Count << " recorded moves";
         return ::testing::AssertionSuccess();
     }
 
@@ -294,4 +294,3 @@ class NetWindowTest : public WindowTest
     std::function<void(TShowIPDlg *)> onShowIP;
     QStringList callShown;
 };
-

@@ -130,7 +130,7 @@ TEST_F(NetWaitsTest, APeerMoveWaitingForTheLocalFlipMeetsTheGameItFinds)
 {
     struct Case {
         TEvent event;
-        bool moveStays;     // the peer's move is on the board afterwards
+        bool moveStays; // the peer's move is on the board afterwards
         bool stillNetworked;
     };
     const std::int32_t first = kWipeOut[0], reply = kWipeOut[1];
@@ -145,7 +145,8 @@ TEST_F(NetWaitsTest, APeerMoveWaitingForTheLocalFlipMeetsTheGameItFinds)
         {PeerSends("board", std::string("Dw").append(63, '+')), true, true},
         {LocalAct("New on this side", [this] { form->NewGameItem->trigger(); }), false, true},
         {LocalAct("Disconnect on this side", [this] { form->NetMenuDisconnect->trigger(); }), false, false},
-        {LocalAct("a press on the disabled Undo button", [this] { Press(form->SpeedButtonUndo); }), true, true},
+        {LocalAct("a press on the disabled Undo button", [this] { Press(form->SpeedButtonUndo); }), true,
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.event.what);

@@ -6,14 +6,14 @@
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
 #include "game/statistics.h"
-#include "window/dialogs/FinalForm.h"
-#include "window/MovesListBox.h"
-#include "window/ReversiForm.h"
-#include "window/dialogs/SideDlg.h"
-#include "window/dialogs/StatForm.h"
-#include "window/StatusBar.h"
 #include "platform/registry.h"
 #include "window/BoardArea.h"
+#include "window/MovesListBox.h"
+#include "window/ReversiForm.h"
+#include "window/StatusBar.h"
+#include "window/dialogs/FinalForm.h"
+#include "window/dialogs/SideDlg.h"
+#include "window/dialogs/StatForm.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "window/dialogs/AboutBox.h"
 
-#include "presentation/intro.h"
 #include "platform/async_timer.h"
+#include "presentation/intro.h"
 
 #include <QImage>
 #include <QMouseEvent>

@@ -2,9 +2,9 @@
 
 #include "engine/engine_unit.h"
 #include "game/resstr.h"
+#include "platform/settings_io.h"
 #include "window/ReversiForm.h"
 #include "window/dialogs/dialog_kit.h"
-#include "platform/settings_io.h"
 
 #include <QCheckBox>
 #include <QLabel>

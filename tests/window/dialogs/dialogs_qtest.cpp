@@ -1,8 +1,8 @@
 #include "engine/engine_unit.h"
 #include "game/statistics.h"
+#include "support_qt/modal_answer.h"
 #include "window/dialogs/FinalForm.h"
 #include "window/dialogs/StatForm.h"
-#include "support_qt/modal_answer.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

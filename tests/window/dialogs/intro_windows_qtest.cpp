@@ -1,12 +1,12 @@
 // The About box and the splash window, offscreen: the box shows the intro's frames, closes on a click and
 // leaves no thread behind; the main window's About command opens it; the splash shows its English picture.
-#include "window/ReversiForm.h"
-#include "window/window_fixture.h"
+#include "platform/async_timer.h"
 #include "presentation/intro.h"
+#include "support_qt/modal_answer.h"
+#include "window/ReversiForm.h"
 #include "window/dialogs/AboutBox.h"
 #include "window/dialogs/StartUpForm.h"
-#include "platform/async_timer.h"
-#include "support_qt/modal_answer.h"
+#include "window/window_fixture.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
