@@ -3,7 +3,7 @@
 // the move list, a saved match of the other board size opened, a damaged match's message and the hint.
 // Meant to run on a virtual X server:
 //     xvfb-run -a -s "-screen 0 1024x768x24" tools/browse_shots <output folder> [figure style]
-// It uses a private settings folder, and ImageMagick's "import -window root" for each picture.
+// It uses a private settings folder.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
 #include "platform/registry.h"

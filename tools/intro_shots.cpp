@@ -1,15 +1,16 @@
 // Takes screenshots of the splash window and of the About box over the real main window, as a player
 // sees them. Meant to run on a virtual X server:
 //     xvfb-run -a -s "-screen 0 1024x768x24" tools/intro_shots <output folder>
-// It uses a private settings folder, and ImageMagick's "import -window root" for each picture.
+// It uses a private settings folder.
 #include "window/ReversiForm.h"
 #include "window/dialogs/AboutBox.h"
 #include "window/dialogs/StartUpForm.h"
 
+#include "screen_shots.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -28,9 +29,7 @@ void Pump(int ms)
 
 void Shoot(const QString &file)
 {
-    QApplication::processEvents();
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-    std::printf("%s\n", qPrintable(file));
+    GrabScreen(file);
 }
 
 } // namespace

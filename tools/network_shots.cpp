@@ -11,13 +11,14 @@
 #include "window/dialogs/ShowIPDlg.h"
 #include "window/dialogs/SideDlg.h"
 
+#include "screen_shots.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -34,9 +35,7 @@ void Pump(int ms)
 void Shoot(const QString &name)
 {
     Pump(400);
-    const QString file = outDir + "/" + name + ".png";
-    QProcess::execute("import", {"-window", "root", file});
-    std::printf("%s\n", qPrintable(file));
+    GrabScreen(outDir + "/" + name + ".png");
 }
 } // namespace
 
@@ -117,7 +116,7 @@ int main(int argc, char **argv)
     TShowIPDlg ip(&form);
     showAndShoot(&ip, "10-local-addresses");
     QTimer::singleShot(600, [] {
-        QProcess::execute("import", {"-window", "root", outDir + "/11-message.png"});
+        GrabScreen(outDir + "/11-message.png");
         if (auto *w = QApplication::activeModalWidget()) w->close();
     });
     QMessageBox box(QMessageBox::NoIcon, "Velto Reversi", "NETWORK: Opponent has refused to play.",

@@ -1,7 +1,7 @@
 // Screenshots of the settings dialog (each tab and the level list), the volume dialog, the tip of the
 // day, and the main window after style and size changes, on a virtual X server:
 //     xvfb-run -a -s "-screen 0 1024x768x24" tools/options_shots <output folder>
-// It uses a private settings folder, and ImageMagick's "import -window root" for each picture.
+// It uses a private settings folder.
 #include "engine/engine_unit.h"
 #include "platform/registry.h"
 #include "window/MenuImages.h"
@@ -17,17 +17,20 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -145,10 +148,22 @@ int main(int argc, char **argv)
     Pump(600);
     Shoot(QStringLiteral("ten-by-ten"));
 
-    // The "Loading..." panel as a style change shows it, held for the picture.
+    // The "Loading..." panel as a style change shows it: the work waits until the main thread, which
+    // shows the panel's frames meanwhile, has taken the picture.
+    std::atomic<bool> shot{false};
+    QElapsedTimer shown;
+    shown.start();
     RunBehindBusyAnimation<TUnPackThread>(
         form.centralWidget(), BusyPanelOrigin(form.ClientWidth(), form.ClientHeight(), TStatusBar::BarHeight),
-        [] { Shoot(QStringLiteral("loading")); });
+        [&shot] {
+            while (!shot)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        [&] {
+            if (shot || shown.elapsed() < 400) return;
+            Shoot(QStringLiteral("loading"));
+            shot = true;
+        });
     form.DrawBoard();
     form.RepaintBoard();
     Pump(300);

@@ -1,11 +1,12 @@
 // Helpers for the screenshot tools that run the real window on a virtual X server: let the window handle
-// its events for a while or until something holds, and photograph the whole screen with ImageMagick's
-// "import -window root" into numbered files.
+// its events for a while or until something holds, and photograph the whole screen (every window on it)
+// into numbered files.
 #pragma once
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
+#include <QPixmap>
+#include <QScreen>
 #include <QString>
 #include <cstdio>
 #include <functional>
@@ -29,19 +30,27 @@ inline bool PumpUntil(const std::function<bool()> &done, int ms = 10000)
     return true;
 }
 
-// Writes "<folder>/NN-<name>.png", NN counting from 01, and prints the file's name.
+// Photographs the whole screen into file and prints the file's name, or says that it could not.
+inline void GrabScreen(const QString &file)
+{
+    QApplication::processEvents();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+    if (shot.isNull() || !shot.save(file))
+        std::fprintf(stderr, "%s: could not grab or write the screen\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
+
+// Writes "<folder>/NN-<name>.png", NN counting from 01.
 class TScreenShots
 {
   public:
     explicit TScreenShots(QString folder) : folder(std::move(folder)) {}
     void Shoot(const QString &name)
     {
-        QApplication::processEvents();
-        const QString file =
-            QStringLiteral("%1/%2-%3.png").arg(folder).arg(++number, 2, 10, QLatin1Char('0')).arg(name);
-        QProcess::execute(QStringLiteral("import"),
-                          {QStringLiteral("-window"), QStringLiteral("root"), file});
-        std::printf("%s\n", qPrintable(file));
+        GrabScreen(
+            QStringLiteral("%1/%2-%3.png").arg(folder).arg(++number, 2, 10, QLatin1Char('0')).arg(name));
     }
 
   private:

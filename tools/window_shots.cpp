@@ -2,7 +2,7 @@
 // menu open, a move in the middle of its flip under the flaming cursor, the result dialog and the
 // statistics window. Meant to run on a virtual X server:
 //     xvfb-run -a -s "-screen 0 1024x768x24" tools/window_shots <output folder> [figure style] [board size]
-// It uses a private settings folder, and ImageMagick's "import -window root" for each picture.
+// It uses a private settings folder.
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
 #include "platform/registry.h"
@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
