@@ -25,9 +25,15 @@ template <class G> constexpr std::int32_t ParallelDepth = G::Size == 8 ? 8 : 6;
 // Nodes at least this deep leave a move that another thread is searching for last.
 constexpr std::int32_t DeferDepth = 4;
 // Nodes at least this deep order their moves by the opponent's best reply, not only by the move itself.
-constexpr std::int32_t ReplyOrderDepth = 6;
+// (Below it the shallower passes leave a better first move in the table than that order finds.)
+constexpr std::int32_t ReplyOrderDepth = 8;
 // The table pays for itself from this depth on; nearer the horizon a probe costs more than it saves.
 constexpr std::int32_t TableDepth = 2;
+// Searches at least this deep are preceded by shallower ones of the same parity (1, 3, 5, ... or 2, 4,
+// ...), which leave each node's best move in the table for the deeper pass to try first. A pass one ply
+// shallower orders worse: the evaluation at the horizon favours the side that moved last, so odd and even
+// depths disagree.
+constexpr std::int32_t DeepenDepth = 3;
 
 thread_local const std::atomic<bool> *ThreadStopFlag = nullptr;
 std::atomic<std::int32_t> HelperLimit{1 << 16};
@@ -75,6 +81,9 @@ template <class G> class TSearcher
         return stopped_;
     }
 
+    std::int32_t RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply);
+    std::int32_t BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
+                           std::int32_t depth, std::int32_t first, std::int32_t &value);
     std::int32_t RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
                            std::int32_t alpha, std::int32_t beta, bool record);
     void Spread(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count, std::int32_t depth,
@@ -161,19 +170,11 @@ std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int3
     BestMoves[ply] = NoMove;
     const Bits moves = SearchMoves(own, opp);
     if (moves) {
-        if (depth < ParallelDepth<G>) return RootMoves(own, opp, moves, depth, ply, alpha, beta, true);
-        THelperJob<G> &job = HelperJobOf<G>();
-        job = {own, opp, depth, eval_, {}};
-        TSearchHelpers &helpers = TSearchHelpers::Instance();
-        shared_ = helpers.Start(&THelperJob<G>::Work, &job, HelperLimit.load(std::memory_order_relaxed)) > 0;
-        const std::int32_t value = RootMoves(own, opp, moves, depth, ply, alpha, beta, true);
-        // A stop request must end the thread at once; the helpers end on their own a moment later (and
-        // their nodes are not counted).
-        helpers.Finish(!stopped_);
-        if (!stopped_)
-            for (std::uint64_t n : job.nodes)
-                nodes_ += n;
-        return value;
+        // Level 0 turns the values round, and a caller's own window may cut the root off: the plain
+        // order then, on this thread alone.
+        if (alpha == RootAlpha && beta == RootBeta && !eval_.baby)
+            return RootSearch(own, opp, moves, depth, ply);
+        return RootMoves(own, opp, moves, depth, ply, alpha, beta, true);
     }
     if (passed) // neither side can move: the game is over
         return FinalScoreBits<G>(opp, own, eval_);
@@ -183,6 +184,73 @@ std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int3
         return 0;
     }
     return -std::max(alpha, v);
+}
+
+// The root of a search with the root window. There the value of every move exceeds alpha and none reaches
+// beta, so the plain search's answer is the first square of the order among those of the highest value,
+// whatever the order the moves are searched in: a move is tested against the best so far, at or above it
+// when it comes earlier in the square order, above it when later. The shallower passes find the move to
+// search first, so the others mostly fail low at once.
+template <class G>
+std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply)
+{
+    std::int32_t squares[G::MoveCount];
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < G::MoveCount; ++i)
+        if (moves & BitMask<G>(BitOfCell<G>(G::SquareOrder()[i]))) squares[count++] = G::SquareOrder()[i];
+    std::int32_t first = 0, value = 0;
+    if (depth >= DeepenDepth)
+        for (std::int32_t d = 2 - depth % 2; d < depth && first >= 0; d += 2)
+            first = BestFirst(own, opp, squares, count, d, first, value);
+    std::int32_t best = -1;
+    if (first >= 0 && (depth < ParallelDepth<G> || HelperLimit.load(std::memory_order_relaxed) == 0)) {
+        best = BestFirst(own, opp, squares, count, depth, first, value);
+    } else if (first >= 0) {
+        THelperJob<G> &job = HelperJobOf<G>();
+        job = {own, opp, depth, eval_, {}};
+        TSearchHelpers &helpers = TSearchHelpers::Instance();
+        shared_ = helpers.Start(&THelperJob<G>::Work, &job, HelperLimit.load(std::memory_order_relaxed)) > 0;
+        value = -RootMoves(own, opp, moves, depth, ply, RootAlpha, RootBeta, true);
+        // A stop request must end the thread at once; the helpers end on their own a moment later (and
+        // their nodes are not counted).
+        helpers.Finish(!stopped_);
+        if (!stopped_)
+            for (std::uint64_t n : job.nodes)
+                nodes_ += n;
+        shared_ = false;
+        if (stopped_) return 0;
+        return -value;
+    }
+    if (best < 0) {
+        BestMoves[0] = NoMove;
+        return 0;
+    }
+    BestMoves[ply] = squares[best];
+    return -value;
+}
+
+// One pass over the root moves (squares, in the square order): squares[first] first, then the others in
+// order. Returns the index of the answer and its value, or -1 when stopped.
+template <class G>
+std::int32_t TSearcher<G>::BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
+                                     std::int32_t depth, std::int32_t first, std::int32_t &value)
+{
+    std::int32_t bestIndex = -1, bestValue = -Infinity;
+    for (std::int32_t k = 0; k < count; ++k) {
+        const std::int32_t i = k == 0 ? first : k <= first ? k - 1 : k;
+        const std::int32_t bit = BitOfCell<G>(squares[i]);
+        const Bits flips = Flips<G>(bit, own, opp);
+        const std::int32_t v = bestIndex < 0 ? Child(own, opp, bit, flips, depth, true, RootAlpha, RootBeta)
+                                             : Child(own, opp, bit, flips, depth, false,
+                                                     i < bestIndex ? bestValue - 1 : bestValue, RootBeta);
+        if (stopped_) return -1;
+        if (bestIndex < 0 || v > bestValue || (v == bestValue && i < bestIndex)) {
+            bestValue = v;
+            bestIndex = i;
+        }
+    }
+    value = bestValue;
+    return bestIndex;
 }
 
 // The moves in the fixed square order: only a strictly greater value replaces the best move, so the first

@@ -1,7 +1,7 @@
-// The computer's play: a fixed-depth negamax search with alpha-beta pruning. The root tries the moves in
-// the fixed square order and keeps the first of the best, so the answer depends on nothing but the
-// position and the settings; inside the tree anything that cannot change a value is allowed (bitboards,
-// better move order, a transposition table).
+// The computer's play: a fixed-depth negamax search with alpha-beta pruning. The root keeps the first
+// square of the fixed square order among the moves of the best value, so the answer depends on nothing but
+// the position and the settings; anything that cannot change that choice is allowed (bitboards, shallower
+// passes first, better move order, a transposition table).
 #pragma once
 
 #include "engine/engine_unit.h"
