@@ -1,10 +1,10 @@
 #include "engine/search.h"
 
 #include "engine/bitboard.h"
-#include "engine/busy_positions.h"
 #include "engine/evaluate.h"
 #include "engine/move_order.h"
 #include "engine/search_threads.h"
+#include "engine/split_point.h"
 #include "engine/transposition.h"
 
 #include <algorithm>
@@ -22,8 +22,11 @@ constexpr std::int32_t Infinity = 1000000;
 // Searches at least this deep share the work with the helper threads; shallower ones end too soon for it
 // (within a millisecond or so, where waking the helpers costs more than they bring).
 template <class G> constexpr std::int32_t ParallelDepth = G::Size == 8 ? 8 : 6;
-// Nodes at least this deep leave a move that another thread is searching for last.
-constexpr std::int32_t DeferDepth = 4;
+// Nodes at least this deep share their moves after the first with idle threads; below, a subtree is done
+// before a helper could join it.
+constexpr std::int32_t SplitDepth = 4;
+// The most split points one thread masters at once: each lies deeper than the one before.
+constexpr std::int32_t MaxSplits = 10;
 // Nodes at least this deep order their moves by the opponent's best reply, not only by the move itself.
 // (Below it the shallower passes leave a better first move in the table than that order finds.)
 constexpr std::int32_t ReplyOrderDepth = 8;
@@ -39,74 +42,22 @@ thread_local const std::atomic<bool> *ThreadStopFlag = nullptr;
 std::atomic<std::int32_t> HelperLimit{1 << 16};
 std::atomic<std::uint64_t> LastNodes{0};
 
-// One table per size, shared by the threads of a search; only one search runs at a time.
+// One table and one team per size, shared by the threads of a search; only one search runs at a time.
+// Both outlive a stopped search, whose helpers may still be unwinding when it returns: the next search
+// waits until they are idle before it changes either.
 TTranspositionTable<Geometry8> Table8;
 TTranspositionTable<Geometry10> Table10;
 template <class G> TTranspositionTable<G> &TableOf()
 {
     return BySize<G>(Table8, Table10);
 }
-
-template <class G> class TSearcher
+TSearchTeam<Geometry8> Team8;
+TSearchTeam<Geometry10> Team10;
+template <class G> TSearchTeam<G> &TeamOf()
 {
-  public:
-    using Bits = typename G::Bits;
-
-    TSearcher(const std::atomic<bool> *stop, TEvalSettings eval, bool shared)
-        : stop_(stop), eval_(eval), table_(TableOf<G>()), shared_(shared)
-    {
-    }
-
-    // The plain search's node at the given ply on Boards[ply], with its answer in BestMoves[ply].
-    std::int32_t Root(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
-                      std::int32_t alpha, std::int32_t beta);
-    // A helper's share of a root search: the same tree; only the table keeps its results.
-    void Help(Bits own, Bits opp, std::int32_t depth)
-    {
-        RootMoves(own, opp, SearchMoves(own, opp), depth, 0, RootAlpha, RootBeta, false);
-    }
-    std::uint64_t Nodes() const { return nodes_; }
-
-  private:
-    // The moves the search tries: those on the squares of the square order. (The centre squares are taken
-    // from the start, so this only matters for positions no game reaches; the mobility term of the
-    // evaluation counts them all the same.)
-    static Bits SearchMoves(Bits own, Bits opp) { return LegalMoves<G>(own, opp) & ~CentreMask<G>(); }
-
-    // Counts the node and polls the stop request once.
-    bool Stopped()
-    {
-        ++nodes_;
-        if (stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = true;
-        return stopped_;
-    }
-
-    std::int32_t RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply);
-    std::int32_t BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
-                           std::int32_t depth, std::int32_t first, std::int32_t &value);
-    std::int32_t RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
-                           std::int32_t alpha, std::int32_t beta, bool record);
-    void Spread(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count, std::int32_t depth,
-                std::int32_t alpha, std::int32_t beta);
-    // True when another thread is searching the position after bit, at a node deep enough to leave it.
-    bool IsBusy(Bits own, Bits opp, std::int32_t bit, std::int32_t depth) const;
-    std::int32_t Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
-                      std::int32_t beta);
-    std::int32_t Leaf(Bits own, Bits opp, bool passed);
-    std::int32_t Frontier(Bits own, Bits opp, Bits moves, std::int32_t alpha, std::int32_t beta);
-    std::int32_t Interior(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t alpha,
-                          std::int32_t beta);
-    // The value for the side to move of playing bit with flips: a null-window probe first unless first.
-    std::int32_t Child(Bits own, Bits opp, std::int32_t bit, Bits flips, std::int32_t depth, bool first,
-                       std::int32_t alpha, std::int32_t beta);
-
-    const std::atomic<bool> *stop_;
-    TEvalSettings eval_;
-    TTranspositionTable<G> &table_;
-    bool shared_; // other threads search the same tree
-    std::uint64_t nodes_ = 0;
-    bool stopped_ = false;
-};
+    return BySize<G>(Team8, Team10);
+}
+TEvalSettings TeamEval;
 
 // The best value found so far at an interior node, and the cut-off test.
 struct TBest {
@@ -124,34 +75,102 @@ struct TBest {
     }
 };
 
-// What the helpers search. It outlives the search that started them: a stopped search ends without
-// waiting for them, and the next one waits until they are idle before it changes anything they use.
-template <class G> struct THelperJob {
-    typename G::Bits own = 0, opp = 0;
-    std::int32_t depth = 0;
-    TEvalSettings eval;
-    std::uint64_t nodes[16] = {};
-
-    static void Work(void *context, std::int32_t helper)
-    {
-        auto *job = static_cast<THelperJob *>(context);
-        TSearcher<G> searcher(&TSearchHelpers::Instance().Abort(), job->eval, true);
-        searcher.Help(job->own, job->opp, job->depth);
-        job->nodes[helper % 16] = searcher.Nodes();
-    }
-};
-THelperJob<Geometry8> HelperJob8;
-THelperJob<Geometry10> HelperJob10;
-template <class G> THelperJob<G> &HelperJobOf()
+template <class G> class TSearcher
 {
-    return BySize<G>(HelperJob8, HelperJob10);
+  public:
+    using Bits = typename G::Bits;
+    using Split = TSplitPoint<G>;
+
+    // team: the threads sharing the search (null: this one alone); index: this thread's place in it.
+    TSearcher(const std::atomic<bool> *stop, TEvalSettings eval, TSearchTeam<G> *team, std::int32_t index)
+        : stop_(stop), eval_(eval), table_(TableOf<G>()), team_(team), index_(index)
+    {
+    }
+
+    // The plain search's node at the given ply on Boards[ply], with its answer in BestMoves[ply].
+    std::int32_t Root(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
+                      std::int32_t alpha, std::int32_t beta);
+    // A helper's part: joins split points it is booked for until the search ends.
+    void Serve();
+    std::uint64_t Nodes() const { return nodes_; }
+
+  private:
+    // The moves the search tries: those on the squares of the square order. (The centre squares are taken
+    // from the start, so this only matters for positions no game reaches; the mobility term of the
+    // evaluation counts them all the same.)
+    static Bits SearchMoves(Bits own, Bits opp) { return LegalMoves<G>(own, opp) & ~CentreMask<G>(); }
+
+    // Counts the node and polls the stop request and the cut-offs above once. Once it has said yes, the
+    // search unwinds without storing anything: the values on its way up are worthless.
+    bool Aborted()
+    {
+        ++nodes_;
+        if (stop_ && stop_->load(std::memory_order_relaxed))
+            stopped_ = aborted_ = true;
+        else if (active_ && !aborted_)
+            aborted_ = CutOffAbove(active_);
+        return aborted_;
+    }
+
+    std::int32_t RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply);
+    std::int32_t BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
+                           std::int32_t depth, std::int32_t first, std::int32_t &value);
+    std::int32_t RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
+                           std::int32_t alpha, std::int32_t beta);
+    std::int32_t Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
+                      std::int32_t beta);
+    std::int32_t Leaf(Bits own, Bits opp, bool passed);
+    std::int32_t Frontier(Bits own, Bits opp, Bits moves, std::int32_t alpha, std::int32_t beta);
+    std::int32_t Interior(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t alpha,
+                          std::int32_t beta);
+    // The value for the side to move of playing bit with flips: a null-window probe first unless first.
+    std::int32_t Child(Bits own, Bits opp, std::int32_t bit, Bits flips, std::int32_t depth, bool first,
+                       std::int32_t alpha, std::int32_t beta);
+
+    // Whether a node of this depth with moves left still to search may share them out now.
+    bool MayShare(std::int32_t depth, std::int32_t movesLeft) const
+    {
+        return team_ && depth >= SplitDepth && movesLeft >= 2 && splitCount_ < MaxSplits && team_->AnyIdle();
+    }
+    // The split point for a node's remaining moves, its window and best so far; the caller fills in the
+    // moves. Then Share.
+    Split &NewSplit(Bits own, Bits opp, std::int32_t depth, std::int32_t beta, bool root, const TBest &best);
+    // Books idle threads for the newest split point and searches its moves with them; false, doing
+    // nothing, when nobody is free. Afterwards best holds the node's result.
+    bool Share(Split &sp, TBest &best);
+    // Takes moves of sp and searches them until none is left or the node is cut off.
+    void Work(Split &sp);
+    // A master without moves left: helps its workers until they are done.
+    void WaitForWorkers(Split &sp);
+    // Works at another thread's split point.
+    void Join(Split &sp);
+
+    const std::atomic<bool> *stop_;
+    TEvalSettings eval_;
+    TTranspositionTable<G> &table_;
+    TSearchTeam<G> *team_;
+    std::int32_t index_;
+    std::uint64_t nodes_ = 0;
+    bool stopped_ = false;    // a stop was requested: the whole search is worthless
+    bool aborted_ = false;    // stopped, or the node this thread works for was cut off by another thread
+    Split *active_ = nullptr; // the innermost split point this thread works at
+    std::int32_t splitCount_ = 0;
+    Split splits_[MaxSplits];
+};
+
+// A helper of the current search. It needs no stop flag of its own: when the search is stopped, the
+// searching thread cuts off its split points, and everything below them ends.
+template <class G> void ServeSearch(void *context, std::int32_t helper)
+{
+    TSearcher<G> searcher(nullptr, TeamEval, static_cast<TSearchTeam<G> *>(context), helper);
+    searcher.Serve();
 }
 
 template <class G>
 std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
                                 std::int32_t alpha, std::int32_t beta)
 {
-    if (Stopped()) {
+    if (Aborted()) {
         BestMoves[0] = NoMove;
         return 0;
     }
@@ -174,12 +193,12 @@ std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int3
         // order then, on this thread alone.
         if (alpha == RootAlpha && beta == RootBeta && !eval_.baby)
             return RootSearch(own, opp, moves, depth, ply);
-        return RootMoves(own, opp, moves, depth, ply, alpha, beta, true);
+        return RootMoves(own, opp, moves, depth, ply, alpha, beta);
     }
     if (passed) // neither side can move: the game is over
         return FinalScoreBits<G>(opp, own, eval_);
     const std::int32_t v = -Node(opp, own, depth - 1, true, -beta, -alpha);
-    if (stopped_) {
+    if (aborted_) {
         BestMoves[0] = NoMove;
         return 0;
     }
@@ -190,7 +209,7 @@ std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int3
 // beta, so the plain search's answer is the first square of the order among those of the highest value,
 // whatever the order the moves are searched in: a move is tested against the best so far, at or above it
 // when it comes earlier in the square order, above it when later. The shallower passes find the move to
-// search first, so the others mostly fail low at once.
+// search first, so the others mostly fail low at once. A deep search shares its work with the helpers.
 template <class G>
 std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply)
 {
@@ -198,28 +217,26 @@ std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32
     std::int32_t count = 0;
     for (std::int32_t i = 0; i < G::MoveCount; ++i)
         if (moves & BitMask<G>(BitOfCell<G>(G::SquareOrder()[i]))) squares[count++] = G::SquareOrder()[i];
+    const std::int32_t helperLimit = HelperLimit.load(std::memory_order_relaxed);
+    const bool parallel = depth >= ParallelDepth<G> && helperLimit > 0;
+    TSearchHelpers &helpers = TSearchHelpers::Instance();
+    if (parallel) {
+        TSearchTeam<G> &team = TeamOf<G>();
+        team.Begin();
+        TeamEval = eval_;
+        if (helpers.Start(&ServeSearch<G>, &team, helperLimit) > 0) team_ = &team;
+    }
     std::int32_t first = 0, value = 0;
     if (depth >= DeepenDepth)
         for (std::int32_t d = 2 - depth % 2; d < depth && first >= 0; d += 2)
             first = BestFirst(own, opp, squares, count, d, first, value);
-    std::int32_t best = -1;
-    if (first >= 0 && (depth < ParallelDepth<G> || HelperLimit.load(std::memory_order_relaxed) == 0)) {
-        best = BestFirst(own, opp, squares, count, depth, first, value);
-    } else if (first >= 0) {
-        THelperJob<G> &job = HelperJobOf<G>();
-        job = {own, opp, depth, eval_, {}};
-        TSearchHelpers &helpers = TSearchHelpers::Instance();
-        shared_ = helpers.Start(&THelperJob<G>::Work, &job, HelperLimit.load(std::memory_order_relaxed)) > 0;
-        value = -RootMoves(own, opp, moves, depth, ply, RootAlpha, RootBeta, true);
+    const std::int32_t best = first >= 0 ? BestFirst(own, opp, squares, count, depth, first, value) : -1;
+    if (parallel) {
         // A stop request must end the thread at once; the helpers end on their own a moment later (and
         // their nodes are not counted).
         helpers.Finish(!stopped_);
-        if (!stopped_)
-            for (std::uint64_t n : job.nodes)
-                nodes_ += n;
-        shared_ = false;
-        if (stopped_) return 0;
-        return -value;
+        if (team_ && !stopped_) nodes_ += team_->HelperNodes();
+        team_ = nullptr;
     }
     if (best < 0) {
         BestMoves[0] = NoMove;
@@ -230,92 +247,70 @@ std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32
 }
 
 // One pass over the root moves (squares, in the square order): squares[first] first, then the others in
-// order. Returns the index of the answer and its value, or -1 when stopped.
+// order, shared with the helpers. Returns the index of the answer and its value, or -1 when stopped.
 template <class G>
 std::int32_t TSearcher<G>::BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
                                      std::int32_t depth, std::int32_t first, std::int32_t &value)
 {
-    std::int32_t bestIndex = -1, bestValue = -Infinity;
-    for (std::int32_t k = 0; k < count; ++k) {
-        const std::int32_t i = k == 0 ? first : k <= first ? k - 1 : k;
-        const std::int32_t bit = BitOfCell<G>(squares[i]);
-        const Bits flips = Flips<G>(bit, own, opp);
-        const std::int32_t v = bestIndex < 0 ? Child(own, opp, bit, flips, depth, true, RootAlpha, RootBeta)
-                                             : Child(own, opp, bit, flips, depth, false,
-                                                     i < bestIndex ? bestValue - 1 : bestValue, RootBeta);
-        if (stopped_) return -1;
-        if (bestIndex < 0 || v > bestValue || (v == bestValue && i < bestIndex)) {
-            bestValue = v;
-            bestIndex = i;
+    const std::int32_t firstBit = BitOfCell<G>(squares[first]);
+    TBest best{RootAlpha, RootBeta};
+    best.value = Child(own, opp, firstBit, Flips<G>(firstBit, own, opp), depth, true, RootAlpha, RootBeta);
+    best.move = first;
+    if (aborted_) return -1;
+    if (MayShare(depth, count - 1)) {
+        Split &sp = NewSplit(own, opp, depth, RootBeta, true, best);
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (i == first) continue;
+            auto &m = sp.moves[sp.count++];
+            m.bit = BitOfCell<G>(squares[i]);
+            m.flips = Flips<G>(m.bit, own, opp);
+            m.order = i;
+        }
+        if (Share(sp, best)) {
+            if (aborted_) return -1;
+            value = best.value;
+            return best.move;
         }
     }
-    value = bestValue;
-    return bestIndex;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (i == first) continue;
+        const std::int32_t bit = BitOfCell<G>(squares[i]);
+        const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, false,
+                                     i < best.move ? best.value - 1 : best.value, RootBeta);
+        if (aborted_) return -1;
+        if (v > best.value || (v == best.value && i < best.move)) {
+            best.value = v;
+            best.move = i;
+        }
+    }
+    value = best.value;
+    return best.move;
 }
 
 // The moves in the fixed square order: only a strictly greater value replaces the best move, so the first
 // square of the best value is kept, and a value at or above beta ends the node as it ends the plain search.
-// With helpers, every thread searches the first move, then all spread over the others (Spread), and only
-// then does the searching thread take its decisions, in the fixed order, mostly from the table.
 template <class G>
 std::int32_t TSearcher<G>::RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
-                                     std::int32_t alpha, std::int32_t beta, bool record)
+                                     std::int32_t alpha, std::int32_t beta)
 {
-    std::int32_t squares[G::MoveCount];
-    std::int32_t count = 0;
-    for (std::int32_t i = 0; i < G::MoveCount; ++i)
-        if (moves & BitMask<G>(BitOfCell<G>(G::SquareOrder()[i]))) squares[count++] = G::SquareOrder()[i];
-    const auto stopped = [&] {
-        if (record) BestMoves[0] = NoMove;
-        return 0;
-    };
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t bit = BitOfCell<G>(squares[i]);
-        const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, i == 0, alpha, beta);
-        if (stopped_) return stopped();
+    bool first = true;
+    for (std::int32_t i = 0; i < G::MoveCount; ++i) {
+        const std::int32_t square = G::SquareOrder()[i];
+        const std::int32_t bit = BitOfCell<G>(square);
+        if (!(moves & BitMask<G>(bit))) continue;
+        const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, first, alpha, beta);
+        first = false;
+        if (aborted_) {
+            BestMoves[0] = NoMove;
+            return 0;
+        }
         if (v > alpha) {
             alpha = v;
-            if (record) BestMoves[ply] = squares[i];
+            BestMoves[ply] = square;
             if (v >= beta) return -v;
-        }
-        if (i == 0 && shared_) {
-            Spread(own, opp, squares + 1, count - 1, depth, alpha, beta);
-            if (stopped_ || !record) return stopped();
         }
     }
     return -alpha;
-}
-
-// The moves after the first, each thread on its own: moves another thread is searching come last, so
-// that the threads share out the moves, and every value lands in the table.
-template <class G>
-void TSearcher<G>::Spread(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
-                          std::int32_t depth, std::int32_t alpha, std::int32_t beta)
-{
-    std::int32_t deferred[G::MoveCount];
-    std::int32_t deferredCount = 0;
-    const auto search = [&](std::int32_t square) {
-        const std::int32_t bit = BitOfCell<G>(square);
-        const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, false, alpha, beta);
-        alpha = std::max(alpha, v);
-        return stopped_ || v >= beta;
-    };
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (IsBusy(own, opp, BitOfCell<G>(squares[i]), depth)) {
-            deferred[deferredCount++] = squares[i];
-            continue;
-        }
-        if (search(squares[i])) return;
-    }
-    for (std::int32_t k = 0; k < deferredCount; ++k)
-        if (search(deferred[k])) return;
-}
-
-template <class G> bool TSearcher<G>::IsBusy(Bits own, Bits opp, std::int32_t bit, std::int32_t depth) const
-{
-    if (!shared_ || depth < DeferDepth) return false;
-    const Bits flips = Flips<G>(bit, own, opp);
-    return BusyPositions.IsBusy(TTranspositionTable<G>::Hash(opp & ~flips, own | flips | BitMask<G>(bit)));
 }
 
 template <class G>
@@ -324,18 +319,9 @@ std::int32_t TSearcher<G>::Child(Bits own, Bits opp, std::int32_t bit, Bits flip
 {
     const Bits childOwn = opp & ~flips;
     const Bits childOpp = own | flips | BitMask<G>(bit);
-    const bool mark = shared_ && depth >= DeferDepth;
-    const std::uint64_t hash = mark ? TTranspositionTable<G>::Hash(childOwn, childOpp) : 0;
-    if (mark) BusyPositions.Enter(hash);
-    std::int32_t v;
-    if (first) {
-        v = -Node(childOwn, childOpp, depth - 1, false, -beta, -alpha);
-    } else {
-        v = -Node(childOwn, childOpp, depth - 1, false, -alpha - 1, -alpha);
-        if (v > alpha && v < beta && !stopped_)
-            v = -Node(childOwn, childOpp, depth - 1, false, -beta, -alpha);
-    }
-    if (mark) BusyPositions.Leave(hash);
+    if (first) return -Node(childOwn, childOpp, depth - 1, false, -beta, -alpha);
+    std::int32_t v = -Node(childOwn, childOpp, depth - 1, false, -alpha - 1, -alpha);
+    if (v > alpha && v < beta && !aborted_) v = -Node(childOwn, childOpp, depth - 1, false, -beta, -alpha);
     return v;
 }
 
@@ -343,7 +329,7 @@ template <class G>
 std::int32_t TSearcher<G>::Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
                                 std::int32_t beta)
 {
-    if (Stopped()) return 0;
+    if (Aborted()) return 0;
     if (depth == 0) return Leaf(own, opp, passed);
     if (depth >= TableDepth) table_.Prefetch(own, opp); // while the moves are found
     const Bits moves = SearchMoves(own, opp);
@@ -429,7 +415,7 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
     }
     TBest best{alpha, beta};
     const auto finish = [&] {
-        if (stopped_) return 0;
+        if (aborted_) return 0;
         if (depth >= TableDepth) table_.Store(own, opp, depth, alpha, beta, best.value, best.move);
         return best.value;
     };
@@ -439,7 +425,7 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
         if (best.Update(
                 Child(own, opp, hit.move, Flips<G>(hit.move, own, opp), depth, true, best.alpha, beta),
                 hit.move) ||
-            stopped_)
+            aborted_)
             return finish();
         moves &= ~BitMask<G>(hit.move);
         first = false;
@@ -451,7 +437,7 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
             const bool cut = best.Update(
                 Child(own, opp, bit, Flips<G>(bit, own, opp), depth, first, best.alpha, beta), bit);
             first = false;
-            return cut || stopped_;
+            return cut || aborted_;
         });
         return finish();
     }
@@ -475,27 +461,139 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
             if (replies) entry.score = -Frontier(childOwn, childOpp, replies, -Infinity, Infinity);
         }
     }
-    // Moves another thread is searching wait until the others are done.
-    std::int32_t deferred[G::MoveCount];
-    std::int32_t deferredCount = 0;
     for (std::int32_t i = 0; i < list.count; ++i) {
-        const auto &m = list.Pick(i);
-        if (!first && shared_ && depth >= DeferDepth &&
-            BusyPositions.IsBusy(
-                TTranspositionTable<G>::Hash(opp & ~m.flips, own | m.flips | BitMask<G>(m.bit)))) {
-            deferred[deferredCount++] = i;
-            continue;
+        // Once the first move has been searched, idle threads may take the others.
+        if (!first && MayShare(depth, list.count - i)) {
+            Split &sp = NewSplit(own, opp, depth, beta, false, best);
+            for (std::int32_t k = i; k < list.count; ++k) {
+                const auto &m = list.Pick(k);
+                sp.moves[sp.count++] = {m.flips, m.bit, k};
+            }
+            if (Share(sp, best)) return finish();
         }
-        if (best.Update(Child(own, opp, m.bit, m.flips, depth, first, best.alpha, beta), m.bit) || stopped_)
+        const auto &m = list.Pick(i);
+        if (best.Update(Child(own, opp, m.bit, m.flips, depth, first, best.alpha, beta), m.bit) || aborted_)
             return finish();
         first = false;
     }
-    for (std::int32_t k = 0; k < deferredCount; ++k) {
-        const auto &m = list.moves[deferred[k]];
-        if (best.Update(Child(own, opp, m.bit, m.flips, depth, false, best.alpha, beta), m.bit) || stopped_)
-            return finish();
-    }
     return finish();
+}
+
+template <class G>
+TSplitPoint<G> &TSearcher<G>::NewSplit(Bits own, Bits opp, std::int32_t depth, std::int32_t beta, bool root,
+                                       const TBest &best)
+{
+    Split &sp = splits_[splitCount_];
+    sp.own = own;
+    sp.opp = opp;
+    sp.depth = depth;
+    sp.beta = beta;
+    sp.root = root;
+    sp.parent = active_;
+    sp.count = 0;
+    sp.next = 0;
+    sp.alpha = best.alpha;
+    sp.bestValue = best.value;
+    sp.bestMove = best.move;
+    sp.cutoff.store(false, std::memory_order_relaxed);
+    sp.workers.store(1u << index_, std::memory_order_relaxed);
+    return sp;
+}
+
+template <class G> bool TSearcher<G>::Share(Split &sp, TBest &best)
+{
+    if (team_->Book(sp, index_, sp.count - 1) == 0) return false;
+    ++splitCount_;
+    active_ = &sp;
+    Work(sp);
+    sp.workers.fetch_and(~(1u << index_), std::memory_order_release);
+    WaitForWorkers(sp);
+    active_ = sp.parent;
+    --splitCount_;
+    best.value = sp.bestValue;
+    best.move = sp.bestMove;
+    best.alpha = std::max(best.alpha, sp.alpha);
+    aborted_ = stopped_ || (active_ && CutOffAbove(active_));
+    return true;
+}
+
+template <class G> void TSearcher<G>::Work(Split &sp)
+{
+    for (;;) {
+        typename Split::Move m;
+        std::int32_t alpha;
+        {
+            std::lock_guard<std::mutex> guard(sp.lock);
+            if (aborted_ || sp.next >= sp.count || sp.cutoff.load(std::memory_order_relaxed)) return;
+            m = sp.moves[sp.next++];
+            // At the root, a move earlier in the order than the best so far need only equal it.
+            alpha = !sp.root ? sp.alpha : m.order < sp.bestMove ? sp.bestValue - 1 : sp.bestValue;
+        }
+        const std::int32_t v = Child(sp.own, sp.opp, m.bit, m.flips, sp.depth, false, alpha, sp.beta);
+        // Cut off here or above (or stopped): the master's result is worthless as well.
+        if (aborted_) return;
+        std::lock_guard<std::mutex> guard(sp.lock);
+        if (sp.root) {
+            if (v > sp.bestValue || (v == sp.bestValue && m.order < sp.bestMove)) {
+                sp.bestValue = v;
+                sp.bestMove = m.order;
+            }
+        } else if (v > sp.bestValue) {
+            sp.bestValue = v;
+            sp.bestMove = m.bit;
+            if (v > sp.alpha) {
+                sp.alpha = v;
+                if (v >= sp.beta) sp.cutoff.store(true, std::memory_order_relaxed);
+            }
+        }
+    }
+}
+
+template <class G> void TSearcher<G>::WaitForWorkers(Split &sp)
+{
+    team_->Idle(index_, &sp);
+    for (std::int32_t rounds = 0;;) {
+        // Stopped, or cut off above: the workers' results are worthless too, so they end at once.
+        if (!aborted_ && stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = aborted_ = true;
+        if (aborted_) sp.cutoff.store(true, std::memory_order_relaxed);
+        if (Split *job = team_->Job(index_)) {
+            Join(*job);
+            team_->Idle(index_, &sp);
+            rounds = 0;
+            continue;
+        }
+        if (sp.workers.load(std::memory_order_acquire) == 0 && team_->StopWaiting(index_)) return;
+        PauseWaiting(rounds);
+    }
+}
+
+template <class G> void TSearcher<G>::Join(Split &sp)
+{
+    Split *const saved = active_;
+    const bool savedAborted = aborted_;
+    active_ = &sp;
+    aborted_ = stopped_;
+    Work(sp);
+    sp.workers.fetch_and(~(1u << index_), std::memory_order_release);
+    active_ = saved;
+    aborted_ = savedAborted || stopped_;
+}
+
+template <class G> void TSearcher<G>::Serve()
+{
+    team_->Arrive(index_);
+    for (std::int32_t rounds = 0;;) {
+        if (Split *job = team_->Job(index_)) {
+            Join(*job);
+            team_->Idle(index_, nullptr);
+            rounds = 0;
+            continue;
+        }
+        if (TSearchHelpers::Instance().Abort().load(std::memory_order_relaxed) &&
+            team_->Leave(index_, nodes_))
+            return;
+        PauseWaiting(rounds);
+    }
 }
 
 template <class G>
@@ -504,7 +602,7 @@ std::int32_t SearchAt(std::int32_t move, std::int32_t mover, std::int32_t toMove
 {
     TSearchHelpers::Instance().WaitIdle(); // helpers of a stopped search may still be unwinding
     TableOf<G>().NewSearch();
-    TSearcher<G> searcher(ThreadStopFlag, {BabyLevel, AdvancedEngine}, false);
+    TSearcher<G> searcher(ThreadStopFlag, {BabyLevel, AdvancedEngine}, nullptr, 0);
     const std::int32_t value = searcher.Root(move, mover, toMove, ply, alpha, beta);
     LastNodes.store(searcher.Nodes(), std::memory_order_relaxed);
     return value;

@@ -30,8 +30,9 @@ std::int32_t Search10(std::int32_t move, std::int32_t mover, std::int32_t toMove
 // sets its terminated flag here before it searches. A search on a thread without one runs to its end.
 void SetSearchStopFlag(const std::atomic<bool> *flag);
 
-// Ends the helper threads' share of the running search at once (any thread may ask). The search itself
-// stops on its own flag; this only frees the processors for it sooner.
+// Sends the helper threads of the running search away as soon as they are idle (any thread may ask). The
+// search itself stops on its own flag, and the helpers' work for it ends with it; this only frees the
+// processors a moment sooner.
 void StopSearchHelpers();
 
 // How many threads a deep search may use, the calling one included (1: it alone). By default one per

@@ -64,7 +64,6 @@ template <class G> class TTranspositionTable
         Entry copies[Ways];
         for (std::int32_t i = 0; i < Ways; ++i)
             copies[i] = Read(bucket.entries[i]);
-        std::atomic_thread_fence(std::memory_order_acquire);
         if (bucket.sequence.load(std::memory_order_relaxed) != before) return {};
         for (const Entry &e : copies)
             if (e.generation == generation_ && e.own == own && e.opp == opp)
@@ -90,7 +89,6 @@ template <class G> class TTranspositionTable
         if ((sequence & 1) ||
             !bucket.sequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_relaxed))
             return;
-        std::atomic_thread_fence(std::memory_order_release);
         // The same position, else a stale entry, else the shallower one.
         std::int32_t slot = 0;
         Entry old[Ways];
@@ -155,26 +153,28 @@ template <class G> class TTranspositionTable
                             e.upper == entry.upper && e.generation == entry.generation &&
                             e.depth == entry.depth && e.move == entry.move);
         }
-        std::atomic_thread_fence(std::memory_order_acquire);
         return same && !(before & 1) && bucket.sequence.load(std::memory_order_relaxed) == before;
     }
 
+    // A word of an entry is read with acquire and written with release (plain moves on x86): a reader
+    // that sees any word of a writer's entry also sees the writer's odd sequence number, so its check of
+    // the number afterwards fails, as it must.
     static Bits ReadBits(const std::atomic<std::uint64_t> (&words)[BitsWords])
     {
         Bits b = 0;
         for (std::int32_t i = BitsWords - 1; i >= 0; --i)
-            b = (b << 32 << 32) | words[i].load(std::memory_order_relaxed);
+            b = (b << 32 << 32) | words[i].load(std::memory_order_acquire);
         return b;
     }
     static void WriteBits(std::atomic<std::uint64_t> (&words)[BitsWords], Bits b)
     {
         for (std::int32_t i = 0; i < BitsWords; ++i, b = b >> 32 >> 32)
-            words[i].store(static_cast<std::uint64_t>(b), std::memory_order_relaxed);
+            words[i].store(static_cast<std::uint64_t>(b), std::memory_order_release);
     }
     static Entry Read(const StoredEntry &s)
     {
-        const std::uint64_t bounds = s.bounds.load(std::memory_order_relaxed);
-        const std::uint64_t tag = s.tag.load(std::memory_order_relaxed);
+        const std::uint64_t bounds = s.bounds.load(std::memory_order_acquire);
+        const std::uint64_t tag = s.tag.load(std::memory_order_acquire);
         return {ReadBits(s.own),
                 ReadBits(s.opp),
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(bounds)),
@@ -189,10 +189,10 @@ template <class G> class TTranspositionTable
         WriteBits(s.opp, e.opp);
         s.bounds.store(static_cast<std::uint32_t>(e.lower) |
                            std::uint64_t{static_cast<std::uint32_t>(e.upper)} << 32,
-                       std::memory_order_relaxed);
+                       std::memory_order_release);
         s.tag.store(e.generation | std::uint64_t{static_cast<std::uint8_t>(e.depth)} << 32 |
                         std::uint64_t{static_cast<std::uint8_t>(e.move)} << 40,
-                    std::memory_order_relaxed);
+                    std::memory_order_release);
     }
 
     const Bucket &BucketOf(Bits own, Bits opp) const { return table_[Hash(own, opp) >> shift_]; }
