@@ -65,13 +65,18 @@ constexpr TWeightTables<G> BuildWeightTables(const std::array<std::int32_t, Span
             if (bit < G::ColumnBits * G::Size && bit % G::ColumnBits < G::Size)
                 w.Weight[taken][bit] =
                     static_cast<std::int16_t>(table[CellOfBit<G>(bit) - FirstCell(G::Size)]);
+        // Each byte value adds its highest disc to the value without it (counted along, so that building
+        // the tables stays within every compiler's budget for constant evaluation).
         for (std::int32_t k = 0; k < TWeightTables<G>::Bytes; ++k)
-            for (std::int32_t v = 1; v < 256; ++v) {
-                const std::int32_t bit = 8 * k + std::countr_zero(static_cast<unsigned>(v));
+            for (std::int32_t v = 1, high = 1, bit = 8 * k; v < 256; ++v) {
+                if (v == 2 * high) {
+                    high = v;
+                    ++bit;
+                }
                 w.Sum[taken][k][v] =
-                    static_cast<std::int16_t>(w.Sum[taken][k][v & (v - 1)] + w.Weight[taken][bit]);
+                    static_cast<std::int16_t>(w.Sum[taken][k][v - high] + w.Weight[taken][bit]);
                 w.Positive[taken][k][v] = static_cast<std::int16_t>(
-                    w.Positive[taken][k][v & (v - 1)] + std::max<std::int16_t>(w.Weight[taken][bit], 0));
+                    w.Positive[taken][k][v - high] + std::max<std::int16_t>(w.Weight[taken][bit], 0));
             }
     }
     return w;
