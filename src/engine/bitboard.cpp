@@ -1,5 +1,9 @@
 #include "engine/bitboard.h"
 
+#ifdef VELTO_VECTOR_MOVES
+#include <immintrin.h>
+#endif
+
 namespace
 {
 
@@ -25,3 +29,79 @@ template <class G> constexpr TRays<G> BuildRays()
 
 constinit const TRays<Geometry8> Rays8 = BuildRays<Geometry8>();
 constinit const TRays<Geometry10> Rays10 = BuildRays<Geometry10>();
+
+#ifdef VELTO_VECTOR_MOVES
+
+const bool HasVectorMoves = __builtin_cpu_supports("avx2");
+
+namespace
+{
+
+// The four lines in the four lanes: along rows (a column step, bit + 8), along columns (bit + 1), and the
+// two diagonals (bit + 9, bit + 7). Runs along columns and diagonals are kept to the inner rows, as in
+// MovesAlong.
+struct TVectorRuns {
+    __m256i shift, shift2, run, run2Up, run2Down;
+};
+
+__attribute__((target("avx2"), always_inline)) inline TVectorRuns VectorRuns(std::uint64_t opp)
+{
+    constexpr auto inner = static_cast<long long>(Geometry8::InnerRows);
+    TVectorRuns r;
+    r.shift = _mm256_set_epi64x(7, 9, 1, 8);
+    r.shift2 = _mm256_add_epi64(r.shift, r.shift);
+    r.run = _mm256_and_si256(_mm256_set1_epi64x(static_cast<long long>(opp)),
+                             _mm256_set_epi64x(inner, inner, inner, -1));
+    r.run2Up = _mm256_and_si256(r.run, _mm256_sllv_epi64(r.run, r.shift));
+    r.run2Down = _mm256_srlv_epi64(r.run2Up, r.shift);
+    return r;
+}
+
+// The runs of opp that start next to the discs of from, each lane both ways: an occluded fill whose step
+// doubles once (1 + 1 + 2 + 2 covers the longest run, 6 discs).
+__attribute__((target("avx2"), always_inline)) inline void FillRuns(const TVectorRuns &r, __m256i from,
+                                                                    __m256i &up, __m256i &down)
+{
+    up = _mm256_and_si256(r.run, _mm256_sllv_epi64(from, r.shift));
+    down = _mm256_and_si256(r.run, _mm256_srlv_epi64(from, r.shift));
+    up = _mm256_or_si256(up, _mm256_and_si256(r.run, _mm256_sllv_epi64(up, r.shift)));
+    down = _mm256_or_si256(down, _mm256_and_si256(r.run, _mm256_srlv_epi64(down, r.shift)));
+    for (std::int32_t round = 0; round < 2; ++round) {
+        up = _mm256_or_si256(up, _mm256_and_si256(r.run2Up, _mm256_sllv_epi64(up, r.shift2)));
+        down = _mm256_or_si256(down, _mm256_and_si256(r.run2Down, _mm256_srlv_epi64(down, r.shift2)));
+    }
+}
+
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t AllLanes(__m256i v)
+{
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) std::uint64_t LegalMovesVector8(std::uint64_t own, std::uint64_t opp)
+{
+    const TVectorRuns r = VectorRuns(opp);
+    __m256i up, down;
+    FillRuns(r, _mm256_set1_epi64x(static_cast<long long>(own)), up, down);
+    return AllLanes(_mm256_or_si256(_mm256_sllv_epi64(up, r.shift), _mm256_srlv_epi64(down, r.shift))) &
+           ~(own | opp);
+}
+
+// The runs from the one square, kept where the cell after the run holds own.
+__attribute__((target("avx2"))) std::uint64_t FlipsVector8(std::int32_t bit, std::uint64_t own,
+                                                           std::uint64_t opp)
+{
+    const TVectorRuns r = VectorRuns(opp);
+    __m256i up, down;
+    FillRuns(r, _mm256_set1_epi64x(static_cast<long long>(std::uint64_t{1} << bit)), up, down);
+    const __m256i mine = _mm256_set1_epi64x(static_cast<long long>(own));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i openUp = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_sllv_epi64(up, r.shift), mine), zero);
+    const __m256i openDown =
+        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_srlv_epi64(down, r.shift), mine), zero);
+    return AllLanes(_mm256_or_si256(_mm256_andnot_si256(openUp, up), _mm256_andnot_si256(openDown, down)));
+}
+
+#endif

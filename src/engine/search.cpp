@@ -30,6 +30,9 @@ constexpr std::int32_t MaxSplits = 10;
 // Nodes at least this deep order their moves by the opponent's best reply, not only by the move itself.
 // (Below it the shallower passes leave a better first move in the table than that order finds.)
 constexpr std::int32_t ReplyOrderDepth = 8;
+// Nodes up to this depth try their moves by the weight class of the square alone (after the table's move).
+// On 8 x 8, where flips are cheap, that pays one ply further from the horizon than on 10 x 10.
+template <class G> constexpr std::int32_t ClassOrderDepth = G::Size == 8 ? 3 : 2;
 // The table pays for itself from this depth on; nearer the horizon a probe costs more than it saves.
 constexpr std::int32_t TableDepth = 2;
 // Searches at least this deep are preceded by shallower ones of the same parity (1, 3, 5, ... or 2, 4,
@@ -430,9 +433,9 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
         moves &= ~BitMask<G>(hit.move);
         first = false;
     }
-    if (depth == 2) {
-        // Near the horizon an evaluation per move would cost as much as it saves: the square order, with
-        // each move's flips found only when it is tried.
+    if (depth <= ClassOrderDepth<G>) {
+        // Near the horizon an evaluation per move would cost as much as it saves: the weight classes of the
+        // squares, with each move's flips found only when it is tried.
         ForEachMoveByWeight<G>(moves, CornerTable<G>(own | opp), eval_.baby, [&](std::int32_t bit) {
             const bool cut = best.Update(
                 Child(own, opp, bit, Flips<G>(bit, own, opp), depth, first, best.alpha, beta), bit);
