@@ -138,7 +138,7 @@ void BenchStopLatency()
         const auto thread = TMyThread::Create();
         EngineThread = thread;
         thread->Resume();
-        thread->WaitFor(std::chrono::milliseconds(30));
+        thread->WaitFor(std::chrono::milliseconds(5));
         if (!EngineRunning.load()) continue; // finished before the request: nothing to measure
         const Clock::time_point start = Clock::now();
         thread->Terminate();
@@ -147,7 +147,7 @@ void BenchStopLatency()
     }
     StopEngineThread();
     if (latencies.empty()) {
-        std::printf("stop latency: every search ended within 30 ms, nothing to stop\n");
+        std::printf("stop latency: every search ended within 5 ms, nothing to stop\n");
         return;
     }
     std::printf(

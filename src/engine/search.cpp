@@ -84,9 +84,11 @@ template <class G> class TSearcher
     using Bits = typename G::Bits;
     using Split = TSplitPoint<G>;
 
-    // team: the threads sharing the search (null: this one alone); index: this thread's place in it.
-    TSearcher(const std::atomic<bool> *stop, TEvalSettings eval, TSearchTeam<G> *team, std::int32_t index)
-        : stop_(stop), eval_(eval), table_(TableOf<G>()), team_(team), index_(index)
+    // team: the threads sharing the search (null: this one alone); index: this thread's place in it;
+    // splits: room for the split points this thread masters (MaxSplits of them).
+    TSearcher(const std::atomic<bool> *stop, TEvalSettings eval, TSearchTeam<G> *team, std::int32_t index,
+              Split *splits)
+        : stop_(stop), eval_(eval), table_(TableOf<G>()), team_(team), index_(index), splits_(splits)
     {
     }
 
@@ -133,7 +135,8 @@ template <class G> class TSearcher
     // Whether a node of this depth with moves left still to search may share them out now.
     bool MayShare(std::int32_t depth, std::int32_t movesLeft) const
     {
-        return team_ && depth >= SplitDepth && movesLeft >= 2 && splitCount_ < MaxSplits && team_->AnyIdle();
+        return team_ && !aborted_ && depth >= SplitDepth && movesLeft >= 2 && splitCount_ < MaxSplits &&
+               team_->AnyIdle();
     }
     // The split point for a node's remaining moves, its window and best so far; the caller fills in the
     // moves. Then Share.
@@ -143,7 +146,8 @@ template <class G> class TSearcher
     bool Share(Split &sp, TBest &best);
     // Takes moves of sp and searches them until none is left or the node is cut off.
     void Work(Split &sp);
-    // A master without moves left: helps its workers until they are done.
+    // A master without moves left: helps its workers until they are done (when stopped, it only tells
+    // them to end, and returns).
     void WaitForWorkers(Split &sp);
     // Works at another thread's split point.
     void Join(Split &sp);
@@ -157,15 +161,22 @@ template <class G> class TSearcher
     bool stopped_ = false;    // a stop was requested: the whole search is worthless
     bool aborted_ = false;    // stopped, or the node this thread works for was cut off by another thread
     Split *active_ = nullptr; // the innermost split point this thread works at
+    Split *splits_;
     std::int32_t splitCount_ = 0;
-    Split splits_[MaxSplits];
 };
+
+// The searching thread's split points. When the search is stopped it returns at once, without waiting
+// for the helpers to leave its split points, so these must outlive it: the next search waits until the
+// helpers are idle before it uses them again.
+TSplitPoint<Geometry8> MainSplits8[MaxSplits];
+TSplitPoint<Geometry10> MainSplits10[MaxSplits];
 
 // A helper of the current search. It needs no stop flag of its own: when the search is stopped, the
 // searching thread cuts off its split points, and everything below them ends.
 template <class G> void ServeSearch(void *context, std::int32_t helper)
 {
-    TSearcher<G> searcher(nullptr, TeamEval, static_cast<TSearchTeam<G> *>(context), helper);
+    TSplitPoint<G> splits[MaxSplits];
+    TSearcher<G> searcher(nullptr, TeamEval, static_cast<TSearchTeam<G> *>(context), helper, splits);
     searcher.Serve();
 }
 
@@ -513,6 +524,7 @@ template <class G> bool TSearcher<G>::Share(Split &sp, TBest &best)
     WaitForWorkers(sp);
     active_ = sp.parent;
     --splitCount_;
+    if (stopped_) return true; // the workers may still be unwinding: sp is theirs until the next search
     best.value = sp.bestValue;
     best.move = sp.bestMove;
     best.alpha = std::max(best.alpha, sp.alpha);
@@ -557,7 +569,7 @@ template <class G> void TSearcher<G>::WaitForWorkers(Split &sp)
     team_->Idle(index_, &sp);
     for (std::int32_t rounds = 0;;) {
         // Stopped, or cut off above: the workers' results are worthless too, so they end at once.
-        if (!aborted_ && stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = aborted_ = true;
+        if (!stopped_ && stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = aborted_ = true;
         if (aborted_) sp.cutoff.store(true, std::memory_order_relaxed);
         if (Split *job = team_->Job(index_)) {
             Join(*job);
@@ -565,7 +577,9 @@ template <class G> void TSearcher<G>::WaitForWorkers(Split &sp)
             rounds = 0;
             continue;
         }
-        if (sp.workers.load(std::memory_order_acquire) == 0 && team_->StopWaiting(index_)) return;
+        // A stopped search does not wait: its value is worthless, and its answer is wanted now.
+        if ((stopped_ || sp.workers.load(std::memory_order_acquire) == 0) && team_->StopWaiting(index_))
+            return;
         PauseWaiting(rounds);
     }
 }
@@ -605,7 +619,8 @@ std::int32_t SearchAt(std::int32_t move, std::int32_t mover, std::int32_t toMove
 {
     TSearchHelpers::Instance().WaitIdle(); // helpers of a stopped search may still be unwinding
     TableOf<G>().NewSearch();
-    TSearcher<G> searcher(ThreadStopFlag, {BabyLevel, AdvancedEngine}, nullptr, 0);
+    TSearcher<G> searcher(ThreadStopFlag, {BabyLevel, AdvancedEngine}, nullptr, 0,
+                          BySize<G>(MainSplits8, MainSplits10));
     const std::int32_t value = searcher.Root(move, mover, toMove, ply, alpha, beta);
     LastNodes.store(searcher.Nodes(), std::memory_order_relaxed);
     return value;
