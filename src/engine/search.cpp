@@ -24,7 +24,7 @@ constexpr std::int32_t Infinity = 1000000;
 template <class G> constexpr std::int32_t ParallelDepth = G::Size == 8 ? 8 : 6;
 // Nodes at least this deep share their moves after the first with idle threads; below, a subtree is done
 // before a helper could join it.
-constexpr std::int32_t SplitDepth = 4;
+constexpr std::int32_t SplitDepth = 5;
 // The most split points one thread masters at once: each lies deeper than the one before.
 constexpr std::int32_t MaxSplits = 10;
 // Nodes at least this deep order their moves by the opponent's best reply, not only by the move itself.
@@ -33,8 +33,10 @@ constexpr std::int32_t ReplyOrderDepth = 8;
 // Nodes up to this depth try their moves by the weight class of the square alone (after the table's move).
 // On 8 x 8, where flips are cheap, that pays one ply further from the horizon than on 10 x 10.
 template <class G> constexpr std::int32_t ClassOrderDepth = G::Size == 8 ? 3 : 2;
-// The table pays for itself from this depth on; nearer the horizon a probe costs more than it saves.
+// The table pays for itself from this depth on; nearer the horizon a probe costs more than it saves. When
+// threads share the table, every write takes a cache line from the others, and it pays one ply further up.
 constexpr std::int32_t TableDepth = 2;
+constexpr std::int32_t SharedTableDepth = 3;
 // Searches at least this deep are preceded by shallower ones of the same parity (1, 3, 5, ... or 2, 4,
 // ...), which leave each node's best move in the table for the deeper pass to try first. A pass one ply
 // shallower orders worse: the evaluation at the horizon favours the side that moved last, so odd and even
@@ -88,7 +90,8 @@ template <class G> class TSearcher
     // splits: room for the split points this thread masters (MaxSplits of them).
     TSearcher(const std::atomic<bool> *stop, TEvalSettings eval, TSearchTeam<G> *team, std::int32_t index,
               Split *splits)
-        : stop_(stop), eval_(eval), table_(TableOf<G>()), team_(team), index_(index), splits_(splits)
+        : stop_(stop), eval_(eval), table_(TableOf<G>()), team_(team), index_(index), splits_(splits),
+          tableDepth_(team ? SharedTableDepth : TableDepth)
     {
     }
 
@@ -163,6 +166,7 @@ template <class G> class TSearcher
     Split *active_ = nullptr; // the innermost split point this thread works at
     Split *splits_;
     std::int32_t splitCount_ = 0;
+    std::int32_t tableDepth_; // the shallowest nodes that use the table
 };
 
 // The searching thread's split points. When the search is stopped it returns at once, without waiting
@@ -238,7 +242,10 @@ std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32
         TSearchTeam<G> &team = TeamOf<G>();
         team.Begin();
         TeamEval = eval_;
-        if (helpers.Start(&ServeSearch<G>, &team, helperLimit) > 0) team_ = &team;
+        if (helpers.Start(&ServeSearch<G>, &team, helperLimit) > 0) {
+            team_ = &team;
+            tableDepth_ = SharedTableDepth;
+        }
     }
     std::int32_t first = 0, value = 0;
     if (depth >= DeepenDepth)
@@ -251,6 +258,7 @@ std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32
         helpers.Finish(!stopped_);
         if (team_ && !stopped_) nodes_ += team_->HelperNodes();
         team_ = nullptr;
+        tableDepth_ = TableDepth;
     }
     if (best < 0) {
         BestMoves[0] = NoMove;
@@ -345,7 +353,7 @@ std::int32_t TSearcher<G>::Node(Bits own, Bits opp, std::int32_t depth, bool pas
 {
     if (Aborted()) return 0;
     if (depth == 0) return Leaf(own, opp, passed);
-    if (depth >= TableDepth) table_.Prefetch(own, opp); // while the moves are found
+    if (depth >= tableDepth_) table_.Prefetch(own, opp); // while the moves are found
     const Bits moves = SearchMoves(own, opp);
     if (!moves) {
         if (passed) // both sides blocked: the side that passed last (opp) scores the finished game
@@ -422,7 +430,7 @@ template <class G>
 std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t alpha,
                                     std::int32_t beta)
 {
-    const TTranspositionHit hit = depth >= TableDepth ? table_.Probe(own, opp) : TTranspositionHit{};
+    const TTranspositionHit hit = depth >= tableDepth_ ? table_.Probe(own, opp) : TTranspositionHit{};
     if (hit.found && hit.depth == depth) {
         if (hit.lower >= beta) return hit.lower;
         if (hit.upper <= alpha || hit.lower == hit.upper) return hit.upper;
@@ -430,7 +438,7 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
     TBest best{alpha, beta};
     const auto finish = [&] {
         if (aborted_) return 0;
-        if (depth >= TableDepth) table_.Store(own, opp, depth, alpha, beta, best.value, best.move);
+        if (depth >= tableDepth_) table_.Store(own, opp, depth, alpha, beta, best.value, best.move);
         return best.value;
     };
     // The table's move first, before the others are even generated: it often cuts the node off alone.
@@ -463,7 +471,7 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
         auto &entry = list.moves[list.count++];
         entry.bit = LowestBit(left);
         entry.flips = Flips<G>(entry.bit, own, opp);
-        if (depth - 1 >= TableDepth)
+        if (depth - 1 >= tableDepth_)
             table_.Prefetch(opp & ~entry.flips, own | entry.flips | BitMask<G>(entry.bit));
         const std::int32_t s =
             (opp & ~entry.flips) ? delta.After(own, opp, entry.bit, entry.flips) : WipeOutScore;
