@@ -116,8 +116,17 @@ template <class G> class TSearcher
         if (stop_ && stop_->load(std::memory_order_relaxed))
             stopped_ = aborted_ = true;
         else if (active_ && !aborted_)
-            aborted_ = CutOffAbove(active_);
+            aborted_ = CutOffAbove(active_) || RestartDue();
         return aborted_;
+    }
+    // True (and the search of the root move is to unwind) when the root's best value has risen since this
+    // thread took its root move: the move is then searched again against the new value, which refutes it
+    // more cheaply than the old one.
+    bool RestartDue()
+    {
+        if (!rootSplit_ || rootSplit_->raised.load(std::memory_order_relaxed) == rootRaised_) return false;
+        restart_ = true;
+        return true;
     }
 
     std::int32_t RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply);
@@ -149,6 +158,7 @@ template <class G> class TSearcher
     bool Share(Split &sp, TBest &best);
     // Takes moves of sp and searches them until none is left or the node is cut off.
     void Work(Split &sp);
+    void WorkAtRoot(Split &sp);
     // A master without moves left: helps its workers until they are done (when stopped, it only tells
     // them to end, and returns).
     void WaitForWorkers(Split &sp);
@@ -161,7 +171,10 @@ template <class G> class TSearcher
     TSearchTeam<G> *team_;
     std::int32_t index_;
     std::uint64_t nodes_ = 0;
-    bool stopped_ = false;    // a stop was requested: the whole search is worthless
+    bool stopped_ = false;             // a stop was requested: the whole search is worthless
+    bool restart_ = false;             // aborted to search the root move again
+    const Split *rootSplit_ = nullptr; // the root's split point while this thread searches one of its moves
+    std::uint32_t rootRaised_ = 0;     // how often the root's best had risen when it took the move
     bool aborted_ = false;    // stopped, or the node this thread works for was cut off by another thread
     Split *active_ = nullptr; // the innermost split point this thread works at
     Split *splits_;
@@ -517,6 +530,10 @@ TSplitPoint<G> &TSearcher<G>::NewSplit(Bits own, Bits opp, std::int32_t depth, s
     sp.alpha = best.alpha;
     sp.bestValue = best.value;
     sp.bestMove = best.move;
+    sp.returnedCount = 0;
+    sp.waitingCount = 0;
+    sp.exactBusy = false;
+    sp.raised.store(0, std::memory_order_relaxed);
     sp.cutoff.store(false, std::memory_order_relaxed);
     sp.workers.store(1u << index_, std::memory_order_relaxed);
     return sp;
@@ -536,32 +553,27 @@ template <class G> bool TSearcher<G>::Share(Split &sp, TBest &best)
     best.value = sp.bestValue;
     best.move = sp.bestMove;
     best.alpha = std::max(best.alpha, sp.alpha);
-    aborted_ = stopped_ || (active_ && CutOffAbove(active_));
+    aborted_ = stopped_ || restart_ || (active_ && CutOffAbove(active_));
     return true;
 }
 
 template <class G> void TSearcher<G>::Work(Split &sp)
 {
+    if (sp.root) return WorkAtRoot(sp);
     for (;;) {
-        typename Split::Move m;
-        std::int32_t alpha;
+        std::int32_t k, alpha;
         {
             std::lock_guard<std::mutex> guard(sp.lock);
             if (aborted_ || sp.next >= sp.count || sp.cutoff.load(std::memory_order_relaxed)) return;
-            m = sp.moves[sp.next++];
-            // At the root, a move earlier in the order than the best so far need only equal it.
-            alpha = !sp.root ? sp.alpha : m.order < sp.bestMove ? sp.bestValue - 1 : sp.bestValue;
+            k = sp.next++;
+            alpha = sp.alpha;
         }
+        const typename Split::Move &m = sp.moves[k];
         const std::int32_t v = Child(sp.own, sp.opp, m.bit, m.flips, sp.depth, false, alpha, sp.beta);
         // Cut off here or above (or stopped): the master's result is worthless as well.
         if (aborted_) return;
         std::lock_guard<std::mutex> guard(sp.lock);
-        if (sp.root) {
-            if (v > sp.bestValue || (v == sp.bestValue && m.order < sp.bestMove)) {
-                sp.bestValue = v;
-                sp.bestMove = m.order;
-            }
-        } else if (v > sp.bestValue) {
+        if (v > sp.bestValue) {
             sp.bestValue = v;
             sp.bestMove = m.bit;
             if (v > sp.alpha) {
@@ -572,12 +584,80 @@ template <class G> void TSearcher<G>::Work(Split &sp)
     }
 }
 
+// The root's moves after the first, each probed against the best so far: at or above it for a move
+// earlier in the square order, above it for a later one. A move that passes is searched for its exact
+// value by one thread at a time, as the plain search would search it; the others that pass meanwhile
+// wait, and are probed again against the value found. When the best rises, the probes still running
+// against the old value start again against the new one, which refutes their moves more cheaply.
+template <class G> void TSearcher<G>::WorkAtRoot(Split &sp)
+{
+    const auto threshold = [&sp](std::int32_t k) {
+        return sp.moves[k].order < sp.bestMove ? sp.bestValue - 1 : sp.bestValue;
+    };
+    for (;;) {
+        std::int32_t k, alpha;
+        {
+            std::lock_guard<std::mutex> guard(sp.lock);
+            if (aborted_ || sp.cutoff.load(std::memory_order_relaxed)) return;
+            if (sp.returnedCount > 0)
+                k = sp.returned[--sp.returnedCount];
+            else if (sp.next < sp.count)
+                k = sp.next++;
+            else
+                return;
+            alpha = threshold(k);
+            rootSplit_ = &sp;
+            rootRaised_ = sp.raised.load(std::memory_order_relaxed);
+        }
+        const typename Split::Move &m = sp.moves[k];
+        const Bits childOwn = sp.opp & ~m.flips;
+        const Bits childOpp = sp.own | m.flips | BitMask<G>(m.bit);
+        std::int32_t v = -Node(childOwn, childOpp, sp.depth - 1, false, -alpha - 1, -alpha);
+        rootSplit_ = nullptr;
+        bool exact = false;
+        if (!aborted_ && v > alpha) {
+            std::lock_guard<std::mutex> guard(sp.lock);
+            if (sp.raised.load(std::memory_order_relaxed) != rootRaised_) {
+                sp.returned[sp.returnedCount++] = k; // probed against an old value
+                continue;
+            }
+            if (sp.exactBusy) {
+                sp.waiting[sp.waitingCount++] = k;
+                continue;
+            }
+            sp.exactBusy = true;
+            exact = true;
+        }
+        if (exact) v = -Node(childOwn, childOpp, sp.depth - 1, false, -sp.beta, -alpha);
+        if (restart_) { // only probes restart: the best rises only when an exact search ends
+            restart_ = false;
+            aborted_ = stopped_ || (active_ && CutOffAbove(active_));
+            if (aborted_) return;
+            std::lock_guard<std::mutex> guard(sp.lock);
+            sp.returned[sp.returnedCount++] = k;
+            continue;
+        }
+        if (aborted_) return; // stopped: the whole search is worthless
+        if (!exact) continue; // refuted
+        std::lock_guard<std::mutex> guard(sp.lock);
+        if (v > sp.bestValue || (v == sp.bestValue && m.order < sp.bestMove)) {
+            if (v > sp.bestValue) sp.raised.fetch_add(1, std::memory_order_relaxed);
+            sp.bestValue = v;
+            sp.bestMove = m.order;
+        }
+        sp.exactBusy = false;
+        while (sp.waitingCount > 0)
+            sp.returned[sp.returnedCount++] = sp.waiting[--sp.waitingCount];
+    }
+}
+
 template <class G> void TSearcher<G>::WaitForWorkers(Split &sp)
 {
     team_->Idle(index_, &sp);
     for (std::int32_t rounds = 0;;) {
         // Stopped, or cut off above: the workers' results are worthless too, so they end at once.
         if (!stopped_ && stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = aborted_ = true;
+        if (!aborted_ && RestartDue()) aborted_ = true;
         if (aborted_) sp.cutoff.store(true, std::memory_order_relaxed);
         if (Split *job = team_->Job(index_)) {
             Join(*job);
@@ -601,7 +681,7 @@ template <class G> void TSearcher<G>::Join(Split &sp)
     Work(sp);
     sp.workers.fetch_and(~(1u << index_), std::memory_order_release);
     active_ = saved;
-    aborted_ = savedAborted || stopped_;
+    aborted_ = savedAborted || stopped_ || restart_;
 }
 
 template <class G> void TSearcher<G>::Serve()

@@ -52,6 +52,13 @@ template <class G> struct TSplitPoint {
     std::int32_t alpha = 0; // the window's lower end, raised by every better value
     std::int32_t bestValue = 0;
     std::int32_t bestMove = -1; // a bit, at the root the order of the move
+    // At the root (indexes into moves): moves handed back to be probed again against a better value, and
+    // moves that passed their probe while another thread searched a move exactly.
+    std::int32_t returned[G::MoveCount];
+    std::int32_t returnedCount = 0;
+    std::int32_t waiting[G::MoveCount];
+    std::int32_t waitingCount = 0;
+    bool exactBusy = false; // a thread searches a move for its exact value
 
     // Raised on a cut-off, and by a master whose own search was stopped or cut off: everyone working below
     // here ends at once.
@@ -59,6 +66,8 @@ template <class G> struct TSplitPoint {
     // The threads working here, one bit each, the master included until it has no move left. Each one
     // clears its bit as the last thing it does here; once it is 0 the master may use the place again.
     std::atomic<std::uint32_t> workers{0};
+    // At the root: how often the best value has risen (changed under the lock, read without it).
+    std::atomic<std::uint32_t> raised{0};
 };
 
 // True when a cut-off ended sp or a split point above it.
