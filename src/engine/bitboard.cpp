@@ -21,6 +21,8 @@ template <class G> constexpr TRays<G> BuildRays()
                     ray |= BitMask<G>(G::ColumnBits * cx + cy);
                 rays.ray[d][G::ColumnBits * x + y] = ray;
                 rays.lines[G::ColumnBits * x + y] |= ray;
+                if (ray)
+                    rays.near[G::ColumnBits * x + y] |= BitMask<G>(G::ColumnBits * (x + dx[d]) + y + dy[d]);
             }
     return rays;
 }

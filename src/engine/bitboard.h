@@ -184,6 +184,7 @@ template <class G> typename G::Bits LegalMoves(typename G::Bits own, typename G:
 template <class G> struct TRays {
     typename G::Bits ray[8][G::ColumnBits * G::Size];
     typename G::Bits lines[G::ColumnBits * G::Size]; // all eight rays together
+    typename G::Bits near[G::ColumnBits * G::Size];  // the first cell of each ray
 };
 extern const TRays<Geometry8> Rays8;
 extern const TRays<Geometry10> Rays10;
@@ -224,6 +225,19 @@ template <class B> [[gnu::always_inline]] inline B FlipsDown(B ray, B own, B opp
 template <class G>
 typename G::Bits FlipsPortable(std::int32_t bit, typename G::Bits own, typename G::Bits opp)
 {
+    if constexpr (G::Size == 10) {
+        // Only the rays whose first cell holds opp can enclose anything, mostly two or three of the eight:
+        // on 128 bits that beats doing all eight. The ray of a first cell by its step from bit (+ 12).
+        constexpr std::int8_t directionOf[25] = {6, 4, 7, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0,
+                                                 1, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2};
+        const auto &r = RaysOf<G>().ray;
+        typename G::Bits flips = 0;
+        for (typename G::Bits next = RaysOf<G>().near[bit] & opp; next; next &= next - 1) {
+            const std::int32_t d = directionOf[LowestBit(next) - bit + 12];
+            flips |= d < 4 ? FlipsUp(r[d][bit], own, opp) : FlipsDown(r[d][bit], own, opp);
+        }
+        return flips;
+    }
     const auto &r = RaysOf<G>().ray;
     return FlipsUp(r[0][bit], own, opp) | FlipsUp(r[1][bit], own, opp) | FlipsUp(r[2][bit], own, opp) |
            FlipsUp(r[3][bit], own, opp) | FlipsDown(r[4][bit], own, opp) | FlipsDown(r[5][bit], own, opp) |
