@@ -80,6 +80,45 @@ __attribute__((target("avx2"), always_inline)) inline std::uint64_t AllLanes(__m
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
 }
 
+// 10 x 10: a board of 128 bits as two words, each of the four lanes shifted as one (the spare bit of each
+// column stops every run, as in MovesAlong). The lanes: along rows (bit + 11), along columns (bit + 1)
+// and the two diagonals (bit + 12, bit + 10); the fill covers runs of 8 (1 + 1 + 2 + 4).
+struct TWideLanes {
+    __m256i low, high;
+};
+
+// The same board in every lane.
+__attribute__((target("avx2"), always_inline)) inline TWideLanes Wide(Bits128 b)
+{
+    return {_mm256_set1_epi64x(static_cast<long long>(static_cast<std::uint64_t>(b))),
+            _mm256_set1_epi64x(static_cast<long long>(static_cast<std::uint64_t>(b >> 64)))};
+}
+
+// Each lane one step of its own towards higher bits (Up) or lower ones (Down); back is 64 - shift.
+__attribute__((target("avx2"), always_inline)) inline TWideLanes Up(const TWideLanes &v, __m256i shift,
+                                                                    __m256i back)
+{
+    return {_mm256_sllv_epi64(v.low, shift),
+            _mm256_or_si256(_mm256_sllv_epi64(v.high, shift), _mm256_srlv_epi64(v.low, back))};
+}
+
+__attribute__((target("avx2"), always_inline)) inline TWideLanes Down(const TWideLanes &v, __m256i shift,
+                                                                      __m256i back)
+{
+    return {_mm256_or_si256(_mm256_srlv_epi64(v.low, shift), _mm256_sllv_epi64(v.high, back)),
+            _mm256_srlv_epi64(v.high, shift)};
+}
+
+__attribute__((target("avx2"), always_inline)) inline TWideLanes And(const TWideLanes &a, const TWideLanes &b)
+{
+    return {_mm256_and_si256(a.low, b.low), _mm256_and_si256(a.high, b.high)};
+}
+
+__attribute__((target("avx2"), always_inline)) inline TWideLanes Or(const TWideLanes &a, const TWideLanes &b)
+{
+    return {_mm256_or_si256(a.low, b.low), _mm256_or_si256(a.high, b.high)};
+}
+
 } // namespace
 
 __attribute__((target("avx2"))) std::uint64_t LegalMovesVector8(std::uint64_t own, std::uint64_t opp)
@@ -104,6 +143,30 @@ __attribute__((target("avx2"))) std::uint64_t FlipsVector8(std::int32_t bit, std
     const __m256i openDown =
         _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_srlv_epi64(down, r.shift), mine), zero);
     return AllLanes(_mm256_or_si256(_mm256_andnot_si256(openUp, up), _mm256_andnot_si256(openDown, down)));
+}
+
+__attribute__((target("avx2"))) Bits128 LegalMovesVector10(Bits128 own, Bits128 opp)
+{
+    const __m256i step = _mm256_set_epi64x(10, 12, 1, 11);
+    const __m256i sixtyFour = _mm256_set1_epi64x(64);
+    const __m256i s1 = step, b1 = _mm256_sub_epi64(sixtyFour, s1);
+    const __m256i s2 = _mm256_add_epi64(s1, s1), b2 = _mm256_sub_epi64(sixtyFour, s2);
+    const __m256i s3 = _mm256_add_epi64(s2, s1), b3 = _mm256_sub_epi64(sixtyFour, s3);
+    const __m256i s4 = _mm256_add_epi64(s2, s2), b4 = _mm256_sub_epi64(sixtyFour, s4);
+    const TWideLanes mine = Wide(own), run = Wide(opp);
+    const TWideLanes run2 = And(run, Up(run, s1, b1));
+    const TWideLanes run4 = And(run2, Up(run2, s2, b2));
+    const TWideLanes run2Down = Down(run2, s1, b1), run4Down = Down(run4, s3, b3);
+    TWideLanes up = And(Up(mine, s1, b1), run), down = And(Down(mine, s1, b1), run);
+    up = Or(up, And(run, Up(up, s1, b1)));
+    down = Or(down, And(run, Down(down, s1, b1)));
+    up = Or(up, And(run2, Up(up, s2, b2)));
+    down = Or(down, And(run2Down, Down(down, s2, b2)));
+    up = Or(up, And(run4, Up(up, s4, b4)));
+    down = Or(down, And(run4Down, Down(down, s4, b4)));
+    const TWideLanes moves = Or(Up(up, s1, b1), Down(down, s1, b1));
+    const Bits128 all = (Bits128{AllLanes(moves.high)} << 64) | AllLanes(moves.low);
+    return all & Geometry10::Playable & ~(own | opp);
 }
 
 #endif

@@ -163,18 +163,23 @@ template <class G> typename G::Bits LegalMovesPortable(typename G::Bits own, typ
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VELTO_VECTOR_MOVES 1
-// Processors with AVX2 find the moves and flips of all four lines at once (8 x 8); the build itself
+// Processors with AVX2 find the moves (and on 8 x 8 the flips) of all four lines at once; the build itself
 // targets every x86-64, so the choice is made when the program starts.
 extern const bool HasVectorMoves;
 std::uint64_t LegalMovesVector8(std::uint64_t own, std::uint64_t opp);
+Bits128 LegalMovesVector10(Bits128 own, Bits128 opp);
 #endif
 
 // The squares where own may play.
 template <class G> typename G::Bits LegalMoves(typename G::Bits own, typename G::Bits opp)
 {
 #ifdef VELTO_VECTOR_MOVES
-    if constexpr (G::Size == 8)
-        if (HasVectorMoves) return LegalMovesVector8(own, opp);
+    if (HasVectorMoves) {
+        if constexpr (G::Size == 8)
+            return LegalMovesVector8(own, opp);
+        else
+            return LegalMovesVector10(own, opp);
+    }
 #endif
     return LegalMovesPortable<G>(own, opp);
 }

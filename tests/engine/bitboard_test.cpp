@@ -72,9 +72,11 @@ template <class G> void ExpectTheRules(std::int32_t boards)
         ASSERT_TRUE(LegalMovesPortable<G>(b.own, b.opp) == legal) << "board " << n;
         ASSERT_TRUE(LegalMoves<G>(b.own, b.opp) == legal) << "board " << n;
 #ifdef VELTO_VECTOR_MOVES
-        if constexpr (G::Size == 8) {
-            if (HasVectorMoves) {
+        if (HasVectorMoves) {
+            if constexpr (G::Size == 8) {
                 ASSERT_EQ(LegalMovesVector8(b.own, b.opp), legal) << "board " << n;
+            } else {
+                ASSERT_TRUE(LegalMovesVector10(b.own, b.opp) == legal) << "board " << n;
             }
         }
 #endif
