@@ -145,28 +145,63 @@ __attribute__((target("avx2"))) std::uint64_t FlipsVector8(std::int32_t bit, std
     return AllLanes(_mm256_or_si256(_mm256_andnot_si256(openUp, up), _mm256_andnot_si256(openDown, down)));
 }
 
-__attribute__((target("avx2"))) Bits128 LegalMovesVector10(Bits128 own, Bits128 opp)
+namespace
 {
-    const __m256i step = _mm256_set_epi64x(10, 12, 1, 11);
+
+// The fill of the four lanes from the discs of from through runs of opp (both ways), as in LegalMovesVector8.
+struct TWideFill {
+    TWideLanes up, down;
+    __m256i s1, b1; // one step and its complement
+};
+
+__attribute__((target("avx2"), always_inline)) inline TWideFill FillWide(const TWideLanes &from, Bits128 opp)
+{
     const __m256i sixtyFour = _mm256_set1_epi64x(64);
-    const __m256i s1 = step, b1 = _mm256_sub_epi64(sixtyFour, s1);
+    const __m256i s1 = _mm256_set_epi64x(10, 12, 1, 11), b1 = _mm256_sub_epi64(sixtyFour, s1);
     const __m256i s2 = _mm256_add_epi64(s1, s1), b2 = _mm256_sub_epi64(sixtyFour, s2);
     const __m256i s3 = _mm256_add_epi64(s2, s1), b3 = _mm256_sub_epi64(sixtyFour, s3);
     const __m256i s4 = _mm256_add_epi64(s2, s2), b4 = _mm256_sub_epi64(sixtyFour, s4);
-    const TWideLanes mine = Wide(own), run = Wide(opp);
+    const TWideLanes run = Wide(opp);
     const TWideLanes run2 = And(run, Up(run, s1, b1));
     const TWideLanes run4 = And(run2, Up(run2, s2, b2));
     const TWideLanes run2Down = Down(run2, s1, b1), run4Down = Down(run4, s3, b3);
-    TWideLanes up = And(Up(mine, s1, b1), run), down = And(Down(mine, s1, b1), run);
+    TWideLanes up = And(Up(from, s1, b1), run), down = And(Down(from, s1, b1), run);
     up = Or(up, And(run, Up(up, s1, b1)));
     down = Or(down, And(run, Down(down, s1, b1)));
     up = Or(up, And(run2, Up(up, s2, b2)));
     down = Or(down, And(run2Down, Down(down, s2, b2)));
     up = Or(up, And(run4, Up(up, s4, b4)));
     down = Or(down, And(run4Down, Down(down, s4, b4)));
-    const TWideLanes moves = Or(Up(up, s1, b1), Down(down, s1, b1));
-    const Bits128 all = (Bits128{AllLanes(moves.high)} << 64) | AllLanes(moves.low);
-    return all & Geometry10::Playable & ~(own | opp);
+    return {up, down, s1, b1};
+}
+
+__attribute__((target("avx2"), always_inline)) inline Bits128 AllWide(const TWideLanes &v)
+{
+    return (Bits128{AllLanes(v.high)} << 64) | AllLanes(v.low);
+}
+
+// Lanes where a is empty keep nothing of b.
+__attribute__((target("avx2"), always_inline)) inline TWideLanes KeepWhere(const TWideLanes &a,
+                                                                           const TWideLanes &b)
+{
+    const __m256i empty = _mm256_cmpeq_epi64(_mm256_or_si256(a.low, a.high), _mm256_setzero_si256());
+    return {_mm256_andnot_si256(empty, b.low), _mm256_andnot_si256(empty, b.high)};
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) Bits128 LegalMovesVector10(Bits128 own, Bits128 opp)
+{
+    const TWideFill f = FillWide(Wide(own), opp);
+    return AllWide(Or(Up(f.up, f.s1, f.b1), Down(f.down, f.s1, f.b1))) & Geometry10::Playable & ~(own | opp);
+}
+
+__attribute__((target("avx2"))) Bits128 FlipsVector10(std::int32_t bit, Bits128 own, Bits128 opp)
+{
+    const TWideFill f = FillWide(Wide(BitMask<Geometry10>(bit)), opp);
+    const TWideLanes mine = Wide(own);
+    return AllWide(Or(KeepWhere(And(Up(f.up, f.s1, f.b1), mine), f.up),
+                      KeepWhere(And(Down(f.down, f.s1, f.b1), mine), f.down)));
 }
 
 #endif

@@ -163,7 +163,7 @@ template <class G> typename G::Bits LegalMovesPortable(typename G::Bits own, typ
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VELTO_VECTOR_MOVES 1
-// Processors with AVX2 find the moves (and on 8 x 8 the flips) of all four lines at once; the build itself
+// Processors with AVX2 find the moves and flips of all four lines at once; the build itself
 // targets every x86-64, so the choice is made when the program starts.
 extern const bool HasVectorMoves;
 std::uint64_t LegalMovesVector8(std::uint64_t own, std::uint64_t opp);
@@ -251,14 +251,19 @@ typename G::Bits FlipsPortable(std::int32_t bit, typename G::Bits own, typename 
 
 #ifdef VELTO_VECTOR_MOVES
 std::uint64_t FlipsVector8(std::int32_t bit, std::uint64_t own, std::uint64_t opp);
+Bits128 FlipsVector10(std::int32_t bit, Bits128 own, Bits128 opp);
 #endif
 
 // The discs that a disc placed on bit encloses.
 template <class G> typename G::Bits Flips(std::int32_t bit, typename G::Bits own, typename G::Bits opp)
 {
 #ifdef VELTO_VECTOR_MOVES
-    if constexpr (G::Size == 8)
-        if (HasVectorMoves) return FlipsVector8(bit, own, opp);
+    if (HasVectorMoves) {
+        if constexpr (G::Size == 8)
+            return FlipsVector8(bit, own, opp);
+        else
+            return FlipsVector10(bit, own, opp);
+    }
 #endif
     return FlipsPortable<G>(bit, own, opp);
 }

@@ -62,9 +62,11 @@ template <class G> void ExpectTheRules(std::int32_t boards)
                     << "board " << n << " cell " << cell;
                 ASSERT_TRUE(Flips<G>(bit, b.own, b.opp) == flipped) << "board " << n << " cell " << cell;
 #ifdef VELTO_VECTOR_MOVES
-                if constexpr (G::Size == 8) {
-                    if (HasVectorMoves) {
+                if (HasVectorMoves) {
+                    if constexpr (G::Size == 8) {
                         ASSERT_EQ(FlipsVector8(bit, b.own, b.opp), flipped) << "board " << n;
+                    } else {
+                        ASSERT_TRUE(FlipsVector10(bit, b.own, b.opp) == flipped) << "board " << n;
                     }
                 }
 #endif
