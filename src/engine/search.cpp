@@ -37,6 +37,8 @@ template <class G> constexpr std::int32_t ClassOrderDepth = G::Size == 8 ? 3 : 2
 // threads share the table, every write takes a cache line from the others, and it pays one ply further up.
 constexpr std::int32_t TableDepth = 2;
 constexpr std::int32_t SharedTableDepth = 3;
+// Nodes at least this deep look their children up in the table before searching any of them.
+constexpr std::int32_t EtcDepth = 4;
 // Searches at least this deep are preceded by shallower ones of the same parity (1, 3, 5, ... or 2, 4,
 // ...), which leave each node's best move in the table for the deeper pass to try first. A pass one ply
 // shallower orders worse: the evaluation at the horizon favours the side that moved last, so odd and even
@@ -496,6 +498,25 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
             if (replies) entry.score = -Frontier(childOwn, childOpp, replies, -Infinity, Infinity);
         }
     }
+    // Enhanced transposition cutoffs: a child already in the table (from another thread, or reached by
+    // another path) may show at once that a move cuts the node off, or that it cannot raise alpha.
+    if (depth >= EtcDepth)
+        for (std::int32_t i = 0; i < list.count;) {
+            const auto &m = list.moves[i];
+            const TTranspositionHit h = table_.Probe(opp & ~m.flips, own | m.flips | BitMask<G>(m.bit));
+            if (h.found && h.depth == depth - 1) {
+                if (-h.upper >= beta) {
+                    best.Update(-h.upper, m.bit);
+                    return finish();
+                }
+                if (-h.lower <= best.alpha) {
+                    best.value = std::max(best.value, -h.lower);
+                    list.moves[i] = list.moves[--list.count];
+                    continue;
+                }
+            }
+            ++i;
+        }
     for (std::int32_t i = 0; i < list.count; ++i) {
         // Once the first move has been searched, idle threads may take the others.
         if (!first && MayShare(depth, list.count - i)) {
