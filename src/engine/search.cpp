@@ -37,6 +37,10 @@ template <class G> constexpr std::int32_t ClassOrderDepth = G::Size == 8 ? 3 : 2
 // threads share the table, every write takes a cache line from the others, and it pays one ply further up.
 constexpr std::int32_t TableDepth = 2;
 constexpr std::int32_t SharedTableDepth = 3;
+// Root moves searched for their exact value at once (each found better than the best when probed). One
+// alone is the order of the plain search; a second shortens the chains of better and better moves that an
+// unsettled position brings, for a little more work.
+constexpr std::int32_t ExactSearches = 2;
 // Nodes at least this deep look their children up in the table before searching any of them.
 constexpr std::int32_t EtcDepth = 4;
 // Searches at least this deep are preceded by shallower ones of the same parity (1, 3, 5, ... or 2, 4,
@@ -553,7 +557,7 @@ TSplitPoint<G> &TSearcher<G>::NewSplit(Bits own, Bits opp, std::int32_t depth, s
     sp.bestMove = best.move;
     sp.returnedCount = 0;
     sp.waitingCount = 0;
-    sp.exactBusy = false;
+    sp.exactBusy = 0;
     sp.raised.store(0, std::memory_order_relaxed);
     sp.cutoff.store(false, std::memory_order_relaxed);
     sp.workers.store(1u << index_, std::memory_order_relaxed);
@@ -606,10 +610,11 @@ template <class G> void TSearcher<G>::Work(Split &sp)
 }
 
 // The root's moves after the first, each probed against the best so far: at or above it for a move
-// earlier in the square order, above it for a later one. A move that passes is searched for its exact
-// value by one thread at a time, as the plain search would search it; the others that pass meanwhile
-// wait, and are probed again against the value found. When the best rises, the probes still running
-// against the old value start again against the new one, which refutes their moves more cheaply.
+// earlier in the square order, above it for a later one. A move that passes is then searched for its
+// exact value, by at most ExactSearches threads at a time (the plain search does one after the other);
+// the others that pass meanwhile wait, and are probed again against the value found. When the best
+// rises, the probes still running against the old value start again against the new one, which refutes
+// their moves more cheaply. (An exact search is never started again: its value stays exact.)
 template <class G> void TSearcher<G>::WorkAtRoot(Split &sp)
 {
     const auto threshold = [&sp](std::int32_t k) {
@@ -642,15 +647,15 @@ template <class G> void TSearcher<G>::WorkAtRoot(Split &sp)
                 sp.returned[sp.returnedCount++] = k; // probed against an old value
                 continue;
             }
-            if (sp.exactBusy) {
+            if (sp.exactBusy >= ExactSearches) {
                 sp.waiting[sp.waitingCount++] = k;
                 continue;
             }
-            sp.exactBusy = true;
+            ++sp.exactBusy;
             exact = true;
         }
         if (exact) v = -Node(childOwn, childOpp, sp.depth - 1, false, -sp.beta, -alpha);
-        if (restart_) { // only probes restart: the best rises only when an exact search ends
+        if (restart_) { // only a probe starts again
             restart_ = false;
             aborted_ = stopped_ || (active_ && CutOffAbove(active_));
             if (aborted_) return;
@@ -666,7 +671,7 @@ template <class G> void TSearcher<G>::WorkAtRoot(Split &sp)
             sp.bestValue = v;
             sp.bestMove = m.order;
         }
-        sp.exactBusy = false;
+        --sp.exactBusy;
         while (sp.waitingCount > 0)
             sp.returned[sp.returnedCount++] = sp.waiting[--sp.waitingCount];
     }

@@ -58,7 +58,7 @@ template <class G> struct TSplitPoint {
     std::int32_t returnedCount = 0;
     std::int32_t waiting[G::MoveCount];
     std::int32_t waitingCount = 0;
-    bool exactBusy = false; // a thread searches a move for its exact value
+    std::int32_t exactBusy = 0; // threads searching a move for its exact value
 
     // Raised on a cut-off, and by a master whose own search was stopped or cut off: everyone working below
     // here ends at once.
