@@ -55,7 +55,7 @@ TEST_F(EngineThreadTest, SearchesOnTheThreadAndAnswersLikeThePlainSearch)
 TEST_F(EngineThreadTest, StoppedSearchAnswersNoneAndTheThreadEnds)
 {
     for (std::int32_t stopAt : {0, 1, 2, 4, 8}) {
-        LoadPosition(RandomPositions(10, 5, 1, 30, 30)[0]); // some 25 ms on eight cores, 0.2 s on one
+        LoadPosition(RandomPositions(10, 5, 1, 30, 30)[0]); // tens of ms on eight cores, 0.2 s on one
         SetPlayingLevel(9, true);
         std::int32_t pumps = 0;
         bool stopped = false;
