@@ -138,7 +138,7 @@ void BenchStopLatency()
         const auto thread = TMyThread::Create();
         EngineThread = thread;
         thread->Resume();
-        thread->WaitFor(std::chrono::milliseconds(30));
+        thread->WaitFor(std::chrono::milliseconds(5));
         if (!EngineRunning.load()) continue; // finished before the request: nothing to measure
         const Clock::time_point start = Clock::now();
         thread->Terminate();
@@ -147,12 +147,20 @@ void BenchStopLatency()
     }
     StopEngineThread();
     if (latencies.empty()) {
-        std::printf("stop latency: every search ended within 30 ms, nothing to stop\n");
+        std::printf("stop latency: every search ended within 5 ms, nothing to stop\n");
         return;
     }
     std::printf(
         "stop latency (request to thread ended, %zu level-9 searches): median %.3f ms, worst %.3f ms\n",
         latencies.size(), Median(latencies), *std::max_element(latencies.begin(), latencies.end()));
+}
+
+// Other work on the machine slows the helper threads first: the load average tells whether a run was quiet.
+void PrintLoad(const char *when)
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average at %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
 }
 
 // The first search of each size maps its table and starts the helper threads: not part of any timing.
@@ -188,6 +196,7 @@ int DefaultMode(int argc, char **argv)
     }
     firstLevel = std::clamp(firstLevel, 0, 9); // 0 is level 1 with BabyLevel
     lastLevel = std::clamp(lastLevel, firstLevel, 9);
+    PrintLoad("start");
     WarmUp();
     std::printf("size engine   level  median ms   worst ms  Mnodes/s  plain med ms   speed-up   same  "
                 "plain Mn/s  node ratio\n");
@@ -203,6 +212,7 @@ int DefaultMode(int argc, char **argv)
             std::printf("%5d %15.1fx %9.3f\n", level, Median(AllSpeedUps[level]),
                         *std::max_element(AllFastMs[level].begin(), AllFastMs[level].end()));
     BenchStopLatency();
+    PrintLoad("end");
     return 0;
 }
 

@@ -154,11 +154,34 @@ template <class G> constexpr typename G::Bits CentreMask()
            BitMask<G>(G::ColumnBits * hi + lo) | BitMask<G>(G::ColumnBits * hi + hi);
 }
 
-template <class G> typename G::Bits LegalMoves(typename G::Bits own, typename G::Bits opp)
+template <class G> typename G::Bits LegalMovesPortable(typename G::Bits own, typename G::Bits opp)
 {
     const typename G::Bits empty = G::Playable & ~(own | opp);
     return MovesAlong<G, 1, 0>(own, opp, empty) | MovesAlong<G, 0, 1>(own, opp, empty) |
            MovesAlong<G, 1, 1>(own, opp, empty) | MovesAlong<G, 1, -1>(own, opp, empty);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VELTO_VECTOR_MOVES 1
+// Processors with AVX2 find the moves and flips of all four lines at once; the build itself
+// targets every x86-64, so the choice is made when the program starts.
+extern const bool HasVectorMoves;
+std::uint64_t LegalMovesVector8(std::uint64_t own, std::uint64_t opp);
+Bits128 LegalMovesVector10(Bits128 own, Bits128 opp);
+#endif
+
+// The squares where own may play.
+template <class G> typename G::Bits LegalMoves(typename G::Bits own, typename G::Bits opp)
+{
+#ifdef VELTO_VECTOR_MOVES
+    if (HasVectorMoves) {
+        if constexpr (G::Size == 8)
+            return LegalMovesVector8(own, opp);
+        else
+            return LegalMovesVector10(own, opp);
+    }
+#endif
+    return LegalMovesPortable<G>(own, opp);
 }
 
 // The cells beyond each cell in each direction, up to the edge. Directions 0..3 walk towards higher bits
@@ -166,6 +189,7 @@ template <class G> typename G::Bits LegalMoves(typename G::Bits own, typename G:
 template <class G> struct TRays {
     typename G::Bits ray[8][G::ColumnBits * G::Size];
     typename G::Bits lines[G::ColumnBits * G::Size]; // all eight rays together
+    typename G::Bits near[G::ColumnBits * G::Size];  // the first cell of each ray
 };
 extern const TRays<Geometry8> Rays8;
 extern const TRays<Geometry10> Rays10;
@@ -203,11 +227,43 @@ template <class B> [[gnu::always_inline]] inline B FlipsDown(B ray, B own, B opp
     return (ray & (~B{0} << nearest << 1)) & (B{0} - ((own >> nearest) & 1));
 }
 
-// The discs that a disc placed on bit encloses.
-template <class G> typename G::Bits Flips(std::int32_t bit, typename G::Bits own, typename G::Bits opp)
+template <class G>
+typename G::Bits FlipsPortable(std::int32_t bit, typename G::Bits own, typename G::Bits opp)
 {
+    if constexpr (G::Size == 10) {
+        // Only the rays whose first cell holds opp can enclose anything, mostly two or three of the eight:
+        // on 128 bits that beats doing all eight. The ray of a first cell by its step from bit (+ 12).
+        constexpr std::int8_t directionOf[25] = {6, 4, 7, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0,
+                                                 1, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2};
+        const auto &r = RaysOf<G>().ray;
+        typename G::Bits flips = 0;
+        for (typename G::Bits next = RaysOf<G>().near[bit] & opp; next; next &= next - 1) {
+            const std::int32_t d = directionOf[LowestBit(next) - bit + 12];
+            flips |= d < 4 ? FlipsUp(r[d][bit], own, opp) : FlipsDown(r[d][bit], own, opp);
+        }
+        return flips;
+    }
     const auto &r = RaysOf<G>().ray;
     return FlipsUp(r[0][bit], own, opp) | FlipsUp(r[1][bit], own, opp) | FlipsUp(r[2][bit], own, opp) |
            FlipsUp(r[3][bit], own, opp) | FlipsDown(r[4][bit], own, opp) | FlipsDown(r[5][bit], own, opp) |
            FlipsDown(r[6][bit], own, opp) | FlipsDown(r[7][bit], own, opp);
+}
+
+#ifdef VELTO_VECTOR_MOVES
+std::uint64_t FlipsVector8(std::int32_t bit, std::uint64_t own, std::uint64_t opp);
+Bits128 FlipsVector10(std::int32_t bit, Bits128 own, Bits128 opp);
+#endif
+
+// The discs that a disc placed on bit encloses.
+template <class G> typename G::Bits Flips(std::int32_t bit, typename G::Bits own, typename G::Bits opp)
+{
+#ifdef VELTO_VECTOR_MOVES
+    if (HasVectorMoves) {
+        if constexpr (G::Size == 8)
+            return FlipsVector8(bit, own, opp);
+        else
+            return FlipsVector10(bit, own, opp);
+    }
+#endif
+    return FlipsPortable<G>(bit, own, opp);
 }

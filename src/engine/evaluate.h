@@ -118,13 +118,23 @@ template <class G> class TWeightDelta
             const std::int32_t table = CornerTable<G>(me | him);
             return WeightSum<G>(table, me) - WeightSum<G>(table, him);
         }
-        return base_ + WeightTablesOf<G>().Weight[table_][bit] + 2 * WeightSum<G>(table_, flips);
+        return base_ + WeightTablesOf<G>().Weight[table_][bit] + 2 * FewWeights(flips);
     }
     // The weight difference after own plays bit, before any disc is flipped (bit not a corner).
     std::int32_t Placed(std::int32_t bit) const { return base_ + WeightTablesOf<G>().Weight[table_][bit]; }
     std::int32_t Table() const { return table_; }
 
   private:
+    // The weight of a few discs (a move's flips): one by one is cheaper than by bytes.
+    std::int32_t FewWeights(Bits b) const
+    {
+        const std::int16_t *weight = WeightTablesOf<G>().Weight[table_];
+        std::int32_t sum = 0;
+        for (; b; b &= b - 1)
+            sum += weight[LowestBit(b)];
+        return sum;
+    }
+
     std::int32_t table_;
     std::int32_t base_;
 };

@@ -1,10 +1,10 @@
 #include "engine/search.h"
 
 #include "engine/bitboard.h"
-#include "engine/busy_positions.h"
 #include "engine/evaluate.h"
 #include "engine/move_order.h"
 #include "engine/search_threads.h"
+#include "engine/split_point.h"
 #include "engine/transposition.h"
 
 #include <algorithm>
@@ -22,83 +22,54 @@ constexpr std::int32_t Infinity = 1000000;
 // Searches at least this deep share the work with the helper threads; shallower ones end too soon for it
 // (within a millisecond or so, where waking the helpers costs more than they bring).
 template <class G> constexpr std::int32_t ParallelDepth = G::Size == 8 ? 8 : 6;
-// Nodes at least this deep leave a move that another thread is searching for last.
-constexpr std::int32_t DeferDepth = 4;
+// Nodes at least this deep share their moves after the first with idle threads; below, a subtree is done
+// before a helper could join it.
+constexpr std::int32_t SplitDepth = 5;
+// The most split points one thread masters at once: each lies deeper than the one before.
+constexpr std::int32_t MaxSplits = 10;
 // Nodes at least this deep order their moves by the opponent's best reply, not only by the move itself.
-constexpr std::int32_t ReplyOrderDepth = 6;
-// The table pays for itself from this depth on; nearer the horizon a probe costs more than it saves.
+// (Below it the shallower passes leave a better first move in the table than that order finds.)
+constexpr std::int32_t ReplyOrderDepth = 8;
+// Nodes up to this depth try their moves by the weight class of the square alone (after the table's move).
+// On 8 x 8, where flips are cheap, that pays one ply further from the horizon than on 10 x 10.
+template <class G> constexpr std::int32_t ClassOrderDepth = G::Size == 8 ? 3 : 2;
+// The table pays for itself from this depth on; nearer the horizon a probe costs more than it saves. When
+// threads share the table, every write takes a cache line from the others, and it pays one ply further up.
 constexpr std::int32_t TableDepth = 2;
+constexpr std::int32_t SharedTableDepth = 3;
+// Root moves searched for their exact value at once (each found better than the best when probed). One
+// alone is the order of the plain search; a second shortens the chains of better and better moves that an
+// unsettled position brings, for a little more work.
+constexpr std::int32_t ExactSearches = 2;
+// Nodes at least this deep look their children up in the table before searching any of them.
+constexpr std::int32_t EtcDepth = 4;
+// Searches at least this deep are preceded by shallower ones of the same parity (1, 3, 5, ... or 2, 4,
+// ...), which leave each node's best move in the table for the deeper pass to try first. A pass one ply
+// shallower orders worse: the evaluation at the horizon favours the side that moved last, so odd and even
+// depths disagree.
+constexpr std::int32_t DeepenDepth = 3;
 
 thread_local const std::atomic<bool> *ThreadStopFlag = nullptr;
 std::function<void()> PositionTakenHook;
 std::atomic<std::int32_t> HelperLimit{1 << 16};
 std::atomic<std::uint64_t> LastNodes{0};
 
-// One table per size, shared by the threads of a search; only one search runs at a time.
+// One table and one team per size, shared by the threads of a search; only one search runs at a time.
+// Both outlive a stopped search, whose helpers may still be unwinding when it returns: the next search
+// waits until they are idle before it changes either.
 TTranspositionTable<Geometry8> Table8;
 TTranspositionTable<Geometry10> Table10;
 template <class G> TTranspositionTable<G> &TableOf()
 {
     return BySize<G>(Table8, Table10);
 }
-
-template <class G> class TSearcher
+TSearchTeam<Geometry8> Team8;
+TSearchTeam<Geometry10> Team10;
+template <class G> TSearchTeam<G> &TeamOf()
 {
-  public:
-    using Bits = typename G::Bits;
-
-    TSearcher(const std::atomic<bool> *stop, TEvalSettings eval, bool shared)
-        : stop_(stop), eval_(eval), table_(TableOf<G>()), shared_(shared)
-    {
-    }
-
-    // The plain search's node at the given ply on Boards[ply], with its answer in BestMoves[ply].
-    std::int32_t Root(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
-                      std::int32_t alpha, std::int32_t beta);
-    // A helper's share of a root search: the same tree; only the table keeps its results.
-    void Help(Bits own, Bits opp, std::int32_t depth)
-    {
-        RootMoves(own, opp, SearchMoves(own, opp), depth, 0, RootAlpha, RootBeta, false);
-    }
-    std::uint64_t Nodes() const { return nodes_; }
-
-  private:
-    // The moves the search tries: those on the squares of the square order. (The centre squares are taken
-    // from the start, so this only matters for positions no game reaches; the mobility term of the
-    // evaluation counts them all the same.)
-    static Bits SearchMoves(Bits own, Bits opp) { return LegalMoves<G>(own, opp) & ~CentreMask<G>(); }
-
-    // Counts the node and polls the stop request once.
-    bool Stopped()
-    {
-        ++nodes_;
-        if (stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = true;
-        return stopped_;
-    }
-
-    std::int32_t RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
-                           std::int32_t alpha, std::int32_t beta, bool record);
-    void Spread(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count, std::int32_t depth,
-                std::int32_t alpha, std::int32_t beta);
-    // True when another thread is searching the position after bit, at a node deep enough to leave it.
-    bool IsBusy(Bits own, Bits opp, std::int32_t bit, std::int32_t depth) const;
-    std::int32_t Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
-                      std::int32_t beta);
-    std::int32_t Leaf(Bits own, Bits opp, bool passed);
-    std::int32_t Frontier(Bits own, Bits opp, Bits moves, std::int32_t alpha, std::int32_t beta);
-    std::int32_t Interior(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t alpha,
-                          std::int32_t beta);
-    // The value for the side to move of playing bit with flips: a null-window probe first unless first.
-    std::int32_t Child(Bits own, Bits opp, std::int32_t bit, Bits flips, std::int32_t depth, bool first,
-                       std::int32_t alpha, std::int32_t beta);
-
-    const std::atomic<bool> *stop_;
-    TEvalSettings eval_;
-    TTranspositionTable<G> &table_;
-    bool shared_; // other threads search the same tree
-    std::uint64_t nodes_ = 0;
-    bool stopped_ = false;
-};
+    return BySize<G>(Team8, Team10);
+}
+TEvalSettings TeamEval;
 
 // The best value found so far at an interior node, and the cut-off test.
 struct TBest {
@@ -116,34 +87,128 @@ struct TBest {
     }
 };
 
-// What the helpers search. It outlives the search that started them: a stopped search ends without
-// waiting for them, and the next one waits until they are idle before it changes anything they use.
-template <class G> struct THelperJob {
-    typename G::Bits own = 0, opp = 0;
-    std::int32_t depth = 0;
-    TEvalSettings eval;
-    std::uint64_t nodes[16] = {};
-
-    static void Work(void *context, std::int32_t helper)
-    {
-        auto *job = static_cast<THelperJob *>(context);
-        TSearcher<G> searcher(&TSearchHelpers::Instance().Abort(), job->eval, true);
-        searcher.Help(job->own, job->opp, job->depth);
-        job->nodes[helper % 16] = searcher.Nodes();
-    }
-};
-THelperJob<Geometry8> HelperJob8;
-THelperJob<Geometry10> HelperJob10;
-template <class G> THelperJob<G> &HelperJobOf()
+template <class G> class TSearcher
 {
-    return BySize<G>(HelperJob8, HelperJob10);
+  public:
+    using Bits = typename G::Bits;
+    using Split = TSplitPoint<G>;
+
+    // team: the threads sharing the search (null: this one alone); index: this thread's place in it;
+    // splits: room for the split points this thread masters (MaxSplits of them).
+    TSearcher(const std::atomic<bool> *stop, TEvalSettings eval, TSearchTeam<G> *team, std::int32_t index,
+              Split *splits)
+        : stop_(stop), eval_(eval), table_(TableOf<G>()), team_(team), index_(index), splits_(splits),
+          tableDepth_(team ? SharedTableDepth : TableDepth)
+    {
+    }
+
+    // The plain search's node at the given ply on Boards[ply], with its answer in BestMoves[ply].
+    std::int32_t Root(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
+                      std::int32_t alpha, std::int32_t beta);
+    // A helper's part: joins split points it is booked for until the search ends.
+    void Serve();
+    std::uint64_t Nodes() const { return nodes_; }
+
+  private:
+    // The moves the search tries: those on the squares of the square order. (The centre squares are taken
+    // from the start, so this only matters for positions no game reaches; the mobility term of the
+    // evaluation counts them all the same.)
+    static Bits SearchMoves(Bits own, Bits opp) { return LegalMoves<G>(own, opp) & ~CentreMask<G>(); }
+
+    // Counts the node and polls the stop request and the cut-offs above once. Once it has said yes, the
+    // search unwinds without storing anything: the values on its way up are worthless.
+    bool Aborted()
+    {
+        ++nodes_;
+        if (stop_ && stop_->load(std::memory_order_relaxed))
+            stopped_ = aborted_ = true;
+        else if (active_ && !aborted_)
+            aborted_ = CutOffAbove(active_) || RestartDue();
+        return aborted_;
+    }
+    // True (and the search of the root move is to unwind) when the root's best value has risen since this
+    // thread took its root move: the move is then searched again against the new value, which refutes it
+    // more cheaply than the old one.
+    bool RestartDue()
+    {
+        if (!rootSplit_ || rootSplit_->raised.load(std::memory_order_relaxed) == rootRaised_) return false;
+        restart_ = true;
+        return true;
+    }
+
+    std::int32_t RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply);
+    std::int32_t BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
+                           std::int32_t depth, std::int32_t first, std::int32_t &value);
+    std::int32_t RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
+                           std::int32_t alpha, std::int32_t beta);
+    std::int32_t Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
+                      std::int32_t beta);
+    std::int32_t Leaf(Bits own, Bits opp, bool passed);
+    std::int32_t Frontier(Bits own, Bits opp, Bits moves, std::int32_t alpha, std::int32_t beta);
+    std::int32_t Interior(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t alpha,
+                          std::int32_t beta);
+    // The value for the side to move of playing bit with flips: a null-window probe first unless first.
+    std::int32_t Child(Bits own, Bits opp, std::int32_t bit, Bits flips, std::int32_t depth, bool first,
+                       std::int32_t alpha, std::int32_t beta);
+
+    // Whether a node of this depth with moves left still to search may share them out now.
+    bool MayShare(std::int32_t depth, std::int32_t movesLeft) const
+    {
+        return team_ && !aborted_ && depth >= SplitDepth && movesLeft >= 2 && splitCount_ < MaxSplits &&
+               team_->AnyIdle();
+    }
+    // The split point for a node's remaining moves, its window and best so far; the caller fills in the
+    // moves. Then Share.
+    Split &NewSplit(Bits own, Bits opp, std::int32_t depth, std::int32_t beta, bool root, const TBest &best);
+    // Books idle threads for the newest split point and searches its moves with them; false, doing
+    // nothing, when nobody is free. Afterwards best holds the node's result.
+    bool Share(Split &sp, TBest &best);
+    // Takes moves of sp and searches them until none is left or the node is cut off.
+    void Work(Split &sp);
+    void WorkAtRoot(Split &sp);
+    // A master without moves left: helps its workers until they are done (when stopped, it only tells
+    // them to end, and returns).
+    void WaitForWorkers(Split &sp);
+    // Works at another thread's split point.
+    void Join(Split &sp);
+
+    const std::atomic<bool> *stop_;
+    TEvalSettings eval_;
+    TTranspositionTable<G> &table_;
+    TSearchTeam<G> *team_;
+    std::int32_t index_;
+    std::uint64_t nodes_ = 0;
+    bool stopped_ = false;             // a stop was requested: the whole search is worthless
+    bool restart_ = false;             // aborted to search the root move again
+    const Split *rootSplit_ = nullptr; // the root's split point while this thread searches one of its moves
+    std::uint32_t rootRaised_ = 0;     // how often the root's best had risen when it took the move
+    bool aborted_ = false;    // stopped, or the node this thread works for was cut off by another thread
+    Split *active_ = nullptr; // the innermost split point this thread works at
+    Split *splits_;
+    std::int32_t splitCount_ = 0;
+    std::int32_t tableDepth_; // the shallowest nodes that use the table
+};
+
+// The searching thread's split points. When the search is stopped it returns at once, without waiting
+// for the helpers to leave its split points, so these must outlive it: the next search waits until the
+// helpers are idle before it uses them again.
+TSplitPoint<Geometry8> MainSplits8[MaxSplits];
+TSplitPoint<Geometry10> MainSplits10[MaxSplits];
+
+// A helper of the current search. It needs no stop flag of its own: when the search is stopped, the
+// searching thread cuts off its split points, and everything below them ends.
+template <class G> void ServeSearch(void *context, std::int32_t helper)
+{
+    TSplitPoint<G> splits[MaxSplits];
+    TSearcher<G> searcher(nullptr, TeamEval, static_cast<TSearchTeam<G> *>(context), helper, splits);
+    searcher.Serve();
 }
 
 template <class G>
 std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
                                 std::int32_t alpha, std::int32_t beta)
 {
-    if (Stopped()) {
+    if (Aborted()) {
         BestMoves[0] = NoMove;
         return 0;
     }
@@ -163,93 +228,132 @@ std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int3
     BestMoves[ply] = NoMove;
     const Bits moves = SearchMoves(own, opp);
     if (moves) {
-        if (depth < ParallelDepth<G>) return RootMoves(own, opp, moves, depth, ply, alpha, beta, true);
-        THelperJob<G> &job = HelperJobOf<G>();
-        job = {own, opp, depth, eval_, {}};
-        TSearchHelpers &helpers = TSearchHelpers::Instance();
-        shared_ = helpers.Start(&THelperJob<G>::Work, &job, HelperLimit.load(std::memory_order_relaxed)) > 0;
-        const std::int32_t value = RootMoves(own, opp, moves, depth, ply, alpha, beta, true);
-        // A stop request must end the thread at once; the helpers end on their own a moment later (and
-        // their nodes are not counted).
-        helpers.Finish(!stopped_);
-        if (!stopped_)
-            for (std::uint64_t n : job.nodes)
-                nodes_ += n;
-        return value;
+        // Level 0 turns the values round, and a caller's own window may cut the root off: the plain
+        // order then, on this thread alone.
+        if (alpha == RootAlpha && beta == RootBeta && !eval_.baby)
+            return RootSearch(own, opp, moves, depth, ply);
+        return RootMoves(own, opp, moves, depth, ply, alpha, beta);
     }
     if (passed) // neither side can move: the game is over
         return FinalScoreBits<G>(opp, own, eval_);
     const std::int32_t v = -Node(opp, own, depth - 1, true, -beta, -alpha);
-    if (stopped_) {
+    if (aborted_) {
         BestMoves[0] = NoMove;
         return 0;
     }
     return -std::max(alpha, v);
 }
 
-// The moves in the fixed square order: only a strictly greater value replaces the best move, so the first
-// square of the best value is kept, and a value at or above beta ends the node as it ends the plain search.
-// With helpers, every thread searches the first move, then all spread over the others (Spread), and only
-// then does the searching thread take its decisions, in the fixed order, mostly from the table.
+// The root of a search with the root window. There the value of every move exceeds alpha and none reaches
+// beta, so the plain search's answer is the first square of the order among those of the highest value,
+// whatever the order the moves are searched in: a move is tested against the best so far, at or above it
+// when it comes earlier in the square order, above it when later. The shallower passes find the move to
+// search first, so the others mostly fail low at once. A deep search shares its work with the helpers.
 template <class G>
-std::int32_t TSearcher<G>::RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
-                                     std::int32_t alpha, std::int32_t beta, bool record)
+std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply)
 {
     std::int32_t squares[G::MoveCount];
     std::int32_t count = 0;
     for (std::int32_t i = 0; i < G::MoveCount; ++i)
         if (moves & BitMask<G>(BitOfCell<G>(G::SquareOrder()[i]))) squares[count++] = G::SquareOrder()[i];
-    const auto stopped = [&] {
-        if (record) BestMoves[0] = NoMove;
+    const std::int32_t helperLimit = HelperLimit.load(std::memory_order_relaxed);
+    const bool parallel = depth >= ParallelDepth<G> && helperLimit > 0;
+    TSearchHelpers &helpers = TSearchHelpers::Instance();
+    if (parallel) {
+        TSearchTeam<G> &team = TeamOf<G>();
+        team.Begin();
+        TeamEval = eval_;
+        if (helpers.Start(&ServeSearch<G>, &team, helperLimit) > 0) {
+            team_ = &team;
+            tableDepth_ = SharedTableDepth;
+        }
+    }
+    std::int32_t first = 0, value = 0;
+    if (depth >= DeepenDepth)
+        for (std::int32_t d = 2 - depth % 2; d < depth && first >= 0; d += 2)
+            first = BestFirst(own, opp, squares, count, d, first, value);
+    const std::int32_t best = first >= 0 ? BestFirst(own, opp, squares, count, depth, first, value) : -1;
+    if (parallel) {
+        // A stop request must end the thread at once; the helpers end on their own a moment later (and
+        // their nodes are not counted).
+        helpers.Finish(!stopped_);
+        if (team_ && !stopped_) nodes_ += team_->HelperNodes();
+        team_ = nullptr;
+        tableDepth_ = TableDepth;
+    }
+    if (best < 0) {
+        BestMoves[0] = NoMove;
         return 0;
-    };
+    }
+    BestMoves[ply] = squares[best];
+    return -value;
+}
+
+// One pass over the root moves (squares, in the square order): squares[first] first, then the others in
+// order, shared with the helpers. Returns the index of the answer and its value, or -1 when stopped.
+template <class G>
+std::int32_t TSearcher<G>::BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
+                                     std::int32_t depth, std::int32_t first, std::int32_t &value)
+{
+    const std::int32_t firstBit = BitOfCell<G>(squares[first]);
+    TBest best{RootAlpha, RootBeta};
+    best.value = Child(own, opp, firstBit, Flips<G>(firstBit, own, opp), depth, true, RootAlpha, RootBeta);
+    best.move = first;
+    if (aborted_) return -1;
+    if (MayShare(depth, count - 1)) {
+        Split &sp = NewSplit(own, opp, depth, RootBeta, true, best);
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (i == first) continue;
+            auto &m = sp.moves[sp.count++];
+            m.bit = BitOfCell<G>(squares[i]);
+            m.flips = Flips<G>(m.bit, own, opp);
+            m.order = i;
+        }
+        if (Share(sp, best)) {
+            if (aborted_) return -1;
+            value = best.value;
+            return best.move;
+        }
+    }
     for (std::int32_t i = 0; i < count; ++i) {
+        if (i == first) continue;
         const std::int32_t bit = BitOfCell<G>(squares[i]);
-        const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, i == 0, alpha, beta);
-        if (stopped_) return stopped();
+        const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, false,
+                                     i < best.move ? best.value - 1 : best.value, RootBeta);
+        if (aborted_) return -1;
+        if (v > best.value || (v == best.value && i < best.move)) {
+            best.value = v;
+            best.move = i;
+        }
+    }
+    value = best.value;
+    return best.move;
+}
+
+// The moves in the fixed square order: only a strictly greater value replaces the best move, so the first
+// square of the best value is kept, and a value at or above beta ends the node as it ends the plain search.
+template <class G>
+std::int32_t TSearcher<G>::RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
+                                     std::int32_t alpha, std::int32_t beta)
+{
+    bool first = true;
+    for (std::int32_t i = 0; i < G::MoveCount; ++i) {
+        const std::int32_t square = G::SquareOrder()[i];
+        const std::int32_t bit = BitOfCell<G>(square);
+        if (!(moves & BitMask<G>(bit))) continue;
+        const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, first, alpha, beta);
+        first = false;
+        if (aborted_) {
+            BestMoves[0] = NoMove;
+            return 0;
+        }
         if (v > alpha) {
             alpha = v;
-            if (record) BestMoves[ply] = squares[i];
+            BestMoves[ply] = square;
             if (v >= beta) return -v;
-        }
-        if (i == 0 && shared_) {
-            Spread(own, opp, squares + 1, count - 1, depth, alpha, beta);
-            if (stopped_ || !record) return stopped();
         }
     }
     return -alpha;
-}
-
-// The moves after the first, each thread on its own: moves another thread is searching come last, so
-// that the threads share out the moves, and every value lands in the table.
-template <class G>
-void TSearcher<G>::Spread(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
-                          std::int32_t depth, std::int32_t alpha, std::int32_t beta)
-{
-    std::int32_t deferred[G::MoveCount];
-    std::int32_t deferredCount = 0;
-    const auto search = [&](std::int32_t square) {
-        const std::int32_t bit = BitOfCell<G>(square);
-        const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, false, alpha, beta);
-        alpha = std::max(alpha, v);
-        return stopped_ || v >= beta;
-    };
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (IsBusy(own, opp, BitOfCell<G>(squares[i]), depth)) {
-            deferred[deferredCount++] = squares[i];
-            continue;
-        }
-        if (search(squares[i])) return;
-    }
-    for (std::int32_t k = 0; k < deferredCount; ++k)
-        if (search(deferred[k])) return;
-}
-
-template <class G> bool TSearcher<G>::IsBusy(Bits own, Bits opp, std::int32_t bit, std::int32_t depth) const
-{
-    if (!shared_ || depth < DeferDepth) return false;
-    const Bits flips = Flips<G>(bit, own, opp);
-    return BusyPositions.IsBusy(TTranspositionTable<G>::Hash(opp & ~flips, own | flips | BitMask<G>(bit)));
 }
 
 template <class G>
@@ -258,18 +362,9 @@ std::int32_t TSearcher<G>::Child(Bits own, Bits opp, std::int32_t bit, Bits flip
 {
     const Bits childOwn = opp & ~flips;
     const Bits childOpp = own | flips | BitMask<G>(bit);
-    const bool mark = shared_ && depth >= DeferDepth;
-    const std::uint64_t hash = mark ? TTranspositionTable<G>::Hash(childOwn, childOpp) : 0;
-    if (mark) BusyPositions.Enter(hash);
-    std::int32_t v;
-    if (first) {
-        v = -Node(childOwn, childOpp, depth - 1, false, -beta, -alpha);
-    } else {
-        v = -Node(childOwn, childOpp, depth - 1, false, -alpha - 1, -alpha);
-        if (v > alpha && v < beta && !stopped_)
-            v = -Node(childOwn, childOpp, depth - 1, false, -beta, -alpha);
-    }
-    if (mark) BusyPositions.Leave(hash);
+    if (first) return -Node(childOwn, childOpp, depth - 1, false, -beta, -alpha);
+    std::int32_t v = -Node(childOwn, childOpp, depth - 1, false, -alpha - 1, -alpha);
+    if (v > alpha && v < beta && !aborted_) v = -Node(childOwn, childOpp, depth - 1, false, -beta, -alpha);
     return v;
 }
 
@@ -277,9 +372,9 @@ template <class G>
 std::int32_t TSearcher<G>::Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
                                 std::int32_t beta)
 {
-    if (Stopped()) return 0;
+    if (Aborted()) return 0;
     if (depth == 0) return Leaf(own, opp, passed);
-    if (depth >= TableDepth) table_.Prefetch(own, opp); // while the moves are found
+    if (depth >= tableDepth_) table_.Prefetch(own, opp); // while the moves are found
     const Bits moves = SearchMoves(own, opp);
     if (!moves) {
         if (passed) // both sides blocked: the side that passed last (opp) scores the finished game
@@ -356,15 +451,15 @@ template <class G>
 std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t alpha,
                                     std::int32_t beta)
 {
-    const TTranspositionHit hit = depth >= TableDepth ? table_.Probe(own, opp) : TTranspositionHit{};
+    const TTranspositionHit hit = depth >= tableDepth_ ? table_.Probe(own, opp) : TTranspositionHit{};
     if (hit.found && hit.depth == depth) {
         if (hit.lower >= beta) return hit.lower;
         if (hit.upper <= alpha || hit.lower == hit.upper) return hit.upper;
     }
     TBest best{alpha, beta};
     const auto finish = [&] {
-        if (stopped_) return 0;
-        if (depth >= TableDepth) table_.Store(own, opp, depth, alpha, beta, best.value, best.move);
+        if (aborted_) return 0;
+        if (depth >= tableDepth_) table_.Store(own, opp, depth, alpha, beta, best.value, best.move);
         return best.value;
     };
     // The table's move first, before the others are even generated: it often cuts the node off alone.
@@ -373,19 +468,19 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
         if (best.Update(
                 Child(own, opp, hit.move, Flips<G>(hit.move, own, opp), depth, true, best.alpha, beta),
                 hit.move) ||
-            stopped_)
+            aborted_)
             return finish();
         moves &= ~BitMask<G>(hit.move);
         first = false;
     }
-    if (depth == 2) {
-        // Near the horizon an evaluation per move would cost as much as it saves: the square order, with
-        // each move's flips found only when it is tried.
+    if (depth <= ClassOrderDepth<G>) {
+        // Near the horizon an evaluation per move would cost as much as it saves: the weight classes of the
+        // squares, with each move's flips found only when it is tried.
         ForEachMoveByWeight<G>(moves, CornerTable<G>(own | opp), eval_.baby, [&](std::int32_t bit) {
             const bool cut = best.Update(
                 Child(own, opp, bit, Flips<G>(bit, own, opp), depth, first, best.alpha, beta), bit);
             first = false;
-            return cut || stopped_;
+            return cut || aborted_;
         });
         return finish();
     }
@@ -397,7 +492,7 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
         auto &entry = list.moves[list.count++];
         entry.bit = LowestBit(left);
         entry.flips = Flips<G>(entry.bit, own, opp);
-        if (depth - 1 >= TableDepth)
+        if (depth - 1 >= tableDepth_)
             table_.Prefetch(opp & ~entry.flips, own | entry.flips | BitMask<G>(entry.bit));
         const std::int32_t s =
             (opp & ~entry.flips) ? delta.After(own, opp, entry.bit, entry.flips) : WipeOutScore;
@@ -409,27 +504,229 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
             if (replies) entry.score = -Frontier(childOwn, childOpp, replies, -Infinity, Infinity);
         }
     }
-    // Moves another thread is searching wait until the others are done.
-    std::int32_t deferred[G::MoveCount];
-    std::int32_t deferredCount = 0;
-    for (std::int32_t i = 0; i < list.count; ++i) {
-        const auto &m = list.Pick(i);
-        if (!first && shared_ && depth >= DeferDepth &&
-            BusyPositions.IsBusy(
-                TTranspositionTable<G>::Hash(opp & ~m.flips, own | m.flips | BitMask<G>(m.bit)))) {
-            deferred[deferredCount++] = i;
-            continue;
+    // Enhanced transposition cutoffs: a child already in the table (from another thread, or reached by
+    // another path) may show at once that a move cuts the node off, or that it cannot raise alpha.
+    if (depth >= EtcDepth)
+        for (std::int32_t i = 0; i < list.count;) {
+            const auto &m = list.moves[i];
+            const TTranspositionHit h = table_.Probe(opp & ~m.flips, own | m.flips | BitMask<G>(m.bit));
+            if (h.found && h.depth == depth - 1) {
+                if (-h.upper >= beta) {
+                    best.Update(-h.upper, m.bit);
+                    return finish();
+                }
+                if (-h.lower <= best.alpha) {
+                    best.value = std::max(best.value, -h.lower);
+                    list.moves[i] = list.moves[--list.count];
+                    continue;
+                }
+            }
+            ++i;
         }
-        if (best.Update(Child(own, opp, m.bit, m.flips, depth, first, best.alpha, beta), m.bit) || stopped_)
+    for (std::int32_t i = 0; i < list.count; ++i) {
+        // Once the first move has been searched, idle threads may take the others.
+        if (!first && MayShare(depth, list.count - i)) {
+            Split &sp = NewSplit(own, opp, depth, beta, false, best);
+            for (std::int32_t k = i; k < list.count; ++k) {
+                const auto &m = list.Pick(k);
+                sp.moves[sp.count++] = {m.flips, m.bit, k};
+            }
+            if (Share(sp, best)) return finish();
+        }
+        const auto &m = list.Pick(i);
+        if (best.Update(Child(own, opp, m.bit, m.flips, depth, first, best.alpha, beta), m.bit) || aborted_)
             return finish();
         first = false;
     }
-    for (std::int32_t k = 0; k < deferredCount; ++k) {
-        const auto &m = list.moves[deferred[k]];
-        if (best.Update(Child(own, opp, m.bit, m.flips, depth, false, best.alpha, beta), m.bit) || stopped_)
-            return finish();
-    }
     return finish();
+}
+
+template <class G>
+TSplitPoint<G> &TSearcher<G>::NewSplit(Bits own, Bits opp, std::int32_t depth, std::int32_t beta, bool root,
+                                       const TBest &best)
+{
+    Split &sp = splits_[splitCount_];
+    sp.own = own;
+    sp.opp = opp;
+    sp.depth = depth;
+    sp.beta = beta;
+    sp.root = root;
+    sp.parent = active_;
+    sp.count = 0;
+    sp.next = 0;
+    sp.alpha = best.alpha;
+    sp.bestValue = best.value;
+    sp.bestMove = best.move;
+    sp.returnedCount = 0;
+    sp.waitingCount = 0;
+    sp.exactBusy = 0;
+    sp.raised.store(0, std::memory_order_relaxed);
+    sp.cutoff.store(false, std::memory_order_relaxed);
+    sp.workers.store(1u << index_, std::memory_order_relaxed);
+    return sp;
+}
+
+template <class G> bool TSearcher<G>::Share(Split &sp, TBest &best)
+{
+    if (team_->Book(sp, index_, sp.count - 1) == 0) return false;
+    ++splitCount_;
+    active_ = &sp;
+    Work(sp);
+    sp.workers.fetch_and(~(1u << index_), std::memory_order_release);
+    WaitForWorkers(sp);
+    active_ = sp.parent;
+    --splitCount_;
+    if (stopped_) return true; // the workers may still be unwinding: sp is theirs until the next search
+    best.value = sp.bestValue;
+    best.move = sp.bestMove;
+    best.alpha = std::max(best.alpha, sp.alpha);
+    aborted_ = stopped_ || restart_ || (active_ && CutOffAbove(active_));
+    return true;
+}
+
+template <class G> void TSearcher<G>::Work(Split &sp)
+{
+    if (sp.root) return WorkAtRoot(sp);
+    for (;;) {
+        std::int32_t k, alpha;
+        {
+            std::lock_guard<std::mutex> guard(sp.lock);
+            if (aborted_ || sp.next >= sp.count || sp.cutoff.load(std::memory_order_relaxed)) return;
+            k = sp.next++;
+            alpha = sp.alpha;
+        }
+        const typename Split::Move &m = sp.moves[k];
+        const std::int32_t v = Child(sp.own, sp.opp, m.bit, m.flips, sp.depth, false, alpha, sp.beta);
+        // Cut off here or above (or stopped): the master's result is worthless as well.
+        if (aborted_) return;
+        std::lock_guard<std::mutex> guard(sp.lock);
+        if (v > sp.bestValue) {
+            sp.bestValue = v;
+            sp.bestMove = m.bit;
+            if (v > sp.alpha) {
+                sp.alpha = v;
+                if (v >= sp.beta) sp.cutoff.store(true, std::memory_order_relaxed);
+            }
+        }
+    }
+}
+
+// The root's moves after the first, each probed against the best so far: at or above it for a move
+// earlier in the square order, above it for a later one. A move that passes is then searched for its
+// exact value, by at most ExactSearches threads at a time (the plain search does one after the other);
+// the others that pass meanwhile wait, and are probed again against the value found. When the best
+// rises, the probes still running against the old value start again against the new one, which refutes
+// their moves more cheaply. (An exact search is never started again: its value stays exact.)
+template <class G> void TSearcher<G>::WorkAtRoot(Split &sp)
+{
+    const auto threshold = [&sp](std::int32_t k) {
+        return sp.moves[k].order < sp.bestMove ? sp.bestValue - 1 : sp.bestValue;
+    };
+    for (;;) {
+        std::int32_t k, alpha;
+        {
+            std::lock_guard<std::mutex> guard(sp.lock);
+            if (aborted_ || sp.cutoff.load(std::memory_order_relaxed)) return;
+            if (sp.returnedCount > 0)
+                k = sp.returned[--sp.returnedCount];
+            else if (sp.next < sp.count)
+                k = sp.next++;
+            else
+                return;
+            alpha = threshold(k);
+            rootSplit_ = &sp;
+            rootRaised_ = sp.raised.load(std::memory_order_relaxed);
+        }
+        const typename Split::Move &m = sp.moves[k];
+        const Bits childOwn = sp.opp & ~m.flips;
+        const Bits childOpp = sp.own | m.flips | BitMask<G>(m.bit);
+        std::int32_t v = -Node(childOwn, childOpp, sp.depth - 1, false, -alpha - 1, -alpha);
+        rootSplit_ = nullptr;
+        bool exact = false;
+        if (!aborted_ && v > alpha) {
+            std::lock_guard<std::mutex> guard(sp.lock);
+            if (sp.raised.load(std::memory_order_relaxed) != rootRaised_) {
+                sp.returned[sp.returnedCount++] = k; // probed against an old value
+                continue;
+            }
+            if (sp.exactBusy >= ExactSearches) {
+                sp.waiting[sp.waitingCount++] = k;
+                continue;
+            }
+            ++sp.exactBusy;
+            exact = true;
+        }
+        if (exact) v = -Node(childOwn, childOpp, sp.depth - 1, false, -sp.beta, -alpha);
+        if (restart_) { // only a probe starts again
+            restart_ = false;
+            aborted_ = stopped_ || (active_ && CutOffAbove(active_));
+            if (aborted_) return;
+            std::lock_guard<std::mutex> guard(sp.lock);
+            sp.returned[sp.returnedCount++] = k;
+            continue;
+        }
+        if (aborted_) return; // stopped: the whole search is worthless
+        if (!exact) continue; // refuted
+        std::lock_guard<std::mutex> guard(sp.lock);
+        if (v > sp.bestValue || (v == sp.bestValue && m.order < sp.bestMove)) {
+            if (v > sp.bestValue) sp.raised.fetch_add(1, std::memory_order_relaxed);
+            sp.bestValue = v;
+            sp.bestMove = m.order;
+        }
+        --sp.exactBusy;
+        while (sp.waitingCount > 0)
+            sp.returned[sp.returnedCount++] = sp.waiting[--sp.waitingCount];
+    }
+}
+
+template <class G> void TSearcher<G>::WaitForWorkers(Split &sp)
+{
+    team_->Idle(index_, &sp);
+    for (std::int32_t rounds = 0;;) {
+        // Stopped, or cut off above: the workers' results are worthless too, so they end at once.
+        if (!stopped_ && stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = aborted_ = true;
+        if (!aborted_ && RestartDue()) aborted_ = true;
+        if (aborted_) sp.cutoff.store(true, std::memory_order_relaxed);
+        if (Split *job = team_->Job(index_)) {
+            Join(*job);
+            team_->Idle(index_, &sp);
+            rounds = 0;
+            continue;
+        }
+        // A stopped search does not wait: its value is worthless, and its answer is wanted now.
+        if ((stopped_ || sp.workers.load(std::memory_order_acquire) == 0) && team_->StopWaiting(index_))
+            return;
+        PauseWaiting(rounds);
+    }
+}
+
+template <class G> void TSearcher<G>::Join(Split &sp)
+{
+    Split *const saved = active_;
+    const bool savedAborted = aborted_;
+    active_ = &sp;
+    aborted_ = stopped_;
+    Work(sp);
+    sp.workers.fetch_and(~(1u << index_), std::memory_order_release);
+    active_ = saved;
+    aborted_ = savedAborted || stopped_ || restart_;
+}
+
+template <class G> void TSearcher<G>::Serve()
+{
+    team_->Arrive(index_);
+    for (std::int32_t rounds = 0;;) {
+        if (Split *job = team_->Job(index_)) {
+            Join(*job);
+            team_->Idle(index_, nullptr);
+            rounds = 0;
+            continue;
+        }
+        if (TSearchHelpers::Instance().Abort().load(std::memory_order_relaxed) &&
+            team_->Leave(index_, nodes_))
+            return;
+        PauseWaiting(rounds);
+    }
 }
 
 template <class G>
@@ -438,7 +735,8 @@ std::int32_t SearchAt(std::int32_t move, std::int32_t mover, std::int32_t toMove
 {
     TSearchHelpers::Instance().WaitIdle(); // helpers of a stopped search may still be unwinding
     TableOf<G>().NewSearch();
-    TSearcher<G> searcher(ThreadStopFlag, {BabyLevel, AdvancedEngine}, false);
+    TSearcher<G> searcher(ThreadStopFlag, {BabyLevel, AdvancedEngine}, nullptr, 0,
+                          BySize<G>(MainSplits8, MainSplits10));
     const std::int32_t value = searcher.Root(move, mover, toMove, ply, alpha, beta);
     LastNodes.store(searcher.Nodes(), std::memory_order_relaxed);
     return value;

@@ -1,7 +1,7 @@
-// The computer's play: a fixed-depth negamax search with alpha-beta pruning. The root tries the moves in
-// the fixed square order and keeps the first of the best, so the answer depends on nothing but the
-// position and the settings; inside the tree anything that cannot change a value is allowed (bitboards,
-// better move order, a transposition table).
+// The computer's play: a fixed-depth negamax search with alpha-beta pruning. The root keeps the first
+// square of the fixed square order among the moves of the best value, so the answer depends on nothing but
+// the position and the settings; anything that cannot change that choice is allowed (bitboards, shallower
+// passes first, better move order, a transposition table).
 #pragma once
 
 #include "engine/engine_unit.h"
@@ -36,8 +36,9 @@ void SetSearchStopFlag(const std::atomic<bool> *flag);
 // Set it only while no search runs; empty by default.
 void SetPositionTakenHook(std::function<void()> hook);
 
-// Ends the helper threads' share of the running search at once (any thread may ask). The search itself
-// stops on its own flag; this only frees the processors for it sooner.
+// Sends the helper threads of the running search away as soon as they are idle (any thread may ask). The
+// search itself stops on its own flag, and the helpers' work for it ends with it; this only frees the
+// processors a moment sooner.
 void StopSearchHelpers();
 
 // How many threads a deep search may use, the calling one included (1: it alone). By default one per

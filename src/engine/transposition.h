@@ -29,10 +29,11 @@ struct TTranspositionHit {
 // The value of a node with moves depends only on the discs of the side to move and of its opponent and on
 // the depth left; the colours, the ply and how the node was reached do not matter.
 //
-// Threads never wait for each other here: each bucket carries a sequence number that a writer makes odd
-// while it writes. A reader that sees it odd or changed takes the bucket as empty, and a writer that finds
-// another writer at work drops its entry. Either only costs a little search, never a wrong value, and no
-// thread can be held up by one that the system has put to sleep.
+// Threads never wait for each other here: each entry carries a version that a writer marks while it
+// writes and raises when done. A reader that sees the mark, or another version afterwards, takes the entry
+// as empty, and a writer that finds another writer at work drops its entry. Either only costs a little
+// search, never a wrong value, and no thread can be held up by one that the system has put to sleep.
+// A bucket fills whole cache lines (one on 8 x 8), so a probe waits for memory once.
 template <class G> class TTranspositionTable
 {
   public:
@@ -58,17 +59,11 @@ template <class G> class TTranspositionTable
 
     TTranspositionHit Probe(Bits own, Bits opp) const
     {
-        const Bucket &bucket = BucketOf(own, opp);
-        const std::uint64_t before = bucket.sequence.load(std::memory_order_acquire);
-        if (before & 1) return {};
-        Entry copies[Ways];
-        for (std::int32_t i = 0; i < Ways; ++i)
-            copies[i] = Read(bucket.entries[i]);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (bucket.sequence.load(std::memory_order_relaxed) != before) return {};
-        for (const Entry &e : copies)
-            if (e.generation == generation_ && e.own == own && e.opp == opp)
+        for (const StoredEntry &stored : BucketOf(own, opp).entries) {
+            Entry e;
+            if (Read(stored, e) && e.generation == generation_ && e.own == own && e.opp == opp)
                 return {true, e.lower, e.upper, e.move, e.depth};
+        }
         return {};
     }
 
@@ -83,19 +78,12 @@ template <class G> class TTranspositionTable
         const Entry entry{
             own,   opp, value > alpha ? value : -NoBound, value < beta ? value : NoBound, generation_,
             depth, move};
-        // Threads that searched the same node alike (all of them do along the first moves) write nothing:
-        // a write would take the bucket's cache line away from every other thread.
-        if (Holds(bucket, entry)) return;
-        std::uint64_t sequence = bucket.sequence.load(std::memory_order_relaxed);
-        if ((sequence & 1) ||
-            !bucket.sequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_relaxed))
-            return;
-        std::atomic_thread_fence(std::memory_order_release);
-        // The same position, else a stale entry, else the shallower one.
+        // The same position, else a stale entry, else the shallower one. (What a writer is changing
+        // meanwhile only sways the choice.)
         std::int32_t slot = 0;
         Entry old[Ways];
         for (std::int32_t i = 0; i < Ways; ++i)
-            old[i] = Read(bucket.entries[i]);
+            Peek(bucket.entries[i], old[i]);
         for (std::int32_t i = 0; i < Ways; ++i) {
             if (old[i].generation == generation_ && old[i].own == own && old[i].opp == opp) {
                 slot = i;
@@ -105,11 +93,13 @@ template <class G> class TTranspositionTable
                 (old[slot].generation == generation_ && old[i].depth < old[slot].depth))
                 slot = i;
         }
+        // Threads that searched the same node alike (all of them do along the first moves) write nothing:
+        // a write would take the bucket's cache line away from every other thread.
+        if (old[slot] == entry) return;
         Write(bucket.entries[slot], entry);
-        bucket.sequence.store(sequence + 2, std::memory_order_release);
     }
 
-    // The first 64 bits of a position's hash (also used to mark positions being searched).
+    // The first 64 bits of a position's hash.
     static std::uint64_t Hash(Bits own, Bits opp)
     {
         std::uint64_t h = static_cast<std::uint64_t>(own) * 0x9E3779B97F4A7C15ull ^
@@ -132,67 +122,72 @@ template <class G> class TTranspositionTable
         std::int32_t lower = 0, upper = 0;
         std::uint32_t generation = 0;
         std::int32_t depth = 0, move = -1;
+        bool operator==(const Entry &) const = default;
     };
-    // An entry as words that threads may read while another writes them.
+    // An entry as words that threads may read while another writes them. tag: generation (bits 0-31),
+    // depth (32-39), move (40-47), version (48-62), and bit 63 while a writer is at work.
     struct StoredEntry {
+        std::atomic<std::uint64_t> tag;
         std::atomic<std::uint64_t> own[BitsWords], opp[BitsWords];
         std::atomic<std::uint64_t> bounds; // lower, upper
-        std::atomic<std::uint64_t> tag;    // generation, depth, move
     };
-    struct Bucket {
-        std::atomic<std::uint64_t> sequence;
+    struct alignas(64) Bucket {
         StoredEntry entries[Ways];
     };
+    static constexpr std::uint64_t Writing = std::uint64_t{1} << 63;
+    static constexpr std::uint64_t VersionStep = std::uint64_t{1} << 48;
+    static constexpr std::uint64_t VersionMask = (Writing - 1) & ~(VersionStep - 1);
 
-    // True when the bucket holds exactly this entry (a read that meets a writer says no).
-    static bool Holds(const Bucket &bucket, const Entry &entry)
-    {
-        const std::uint64_t before = bucket.sequence.load(std::memory_order_acquire);
-        bool same = false;
-        for (const StoredEntry &stored : bucket.entries) {
-            const Entry e = Read(stored);
-            same = same || (e.own == entry.own && e.opp == entry.opp && e.lower == entry.lower &&
-                            e.upper == entry.upper && e.generation == entry.generation &&
-                            e.depth == entry.depth && e.move == entry.move);
-        }
-        std::atomic_thread_fence(std::memory_order_acquire);
-        return same && !(before & 1) && bucket.sequence.load(std::memory_order_relaxed) == before;
-    }
-
+    // The words of an entry are read with acquire and written with release (plain moves on x86): a reader
+    // that sees any word of a writer's entry also sees the writer's mark in the tag, so its second look at
+    // the tag fails, as it must.
     static Bits ReadBits(const std::atomic<std::uint64_t> (&words)[BitsWords])
     {
         Bits b = 0;
         for (std::int32_t i = BitsWords - 1; i >= 0; --i)
-            b = (b << 32 << 32) | words[i].load(std::memory_order_relaxed);
+            b = (b << 32 << 32) | words[i].load(std::memory_order_acquire);
         return b;
     }
     static void WriteBits(std::atomic<std::uint64_t> (&words)[BitsWords], Bits b)
     {
         for (std::int32_t i = 0; i < BitsWords; ++i, b = b >> 32 >> 32)
-            words[i].store(static_cast<std::uint64_t>(b), std::memory_order_relaxed);
+            words[i].store(static_cast<std::uint64_t>(b), std::memory_order_release);
     }
-    static Entry Read(const StoredEntry &s)
+    // The entry as it is, whether or not a writer is changing it.
+    static void Peek(const StoredEntry &s, Entry &e)
     {
-        const std::uint64_t bounds = s.bounds.load(std::memory_order_relaxed);
-        const std::uint64_t tag = s.tag.load(std::memory_order_relaxed);
-        return {ReadBits(s.own),
-                ReadBits(s.opp),
-                static_cast<std::int32_t>(static_cast<std::uint32_t>(bounds)),
-                static_cast<std::int32_t>(static_cast<std::uint32_t>(bounds >> 32)),
-                static_cast<std::uint32_t>(tag),
-                static_cast<std::int8_t>(tag >> 32),
-                static_cast<std::int8_t>(tag >> 40)};
+        const std::uint64_t tag = s.tag.load(std::memory_order_acquire);
+        const std::uint64_t bounds = s.bounds.load(std::memory_order_acquire);
+        e = {ReadBits(s.own),
+             ReadBits(s.opp),
+             static_cast<std::int32_t>(static_cast<std::uint32_t>(bounds)),
+             static_cast<std::int32_t>(static_cast<std::uint32_t>(bounds >> 32)),
+             static_cast<std::uint32_t>(tag),
+             static_cast<std::int8_t>(tag >> 32),
+             static_cast<std::int8_t>(tag >> 40)};
+    }
+    // The entry, or false when a writer was at work on it meanwhile.
+    static bool Read(const StoredEntry &s, Entry &e)
+    {
+        const std::uint64_t before = s.tag.load(std::memory_order_acquire);
+        if (before & Writing) return false;
+        Peek(s, e);
+        return s.tag.load(std::memory_order_relaxed) == before;
     }
     static void Write(StoredEntry &s, const Entry &e)
     {
+        std::uint64_t tag = s.tag.load(std::memory_order_relaxed);
+        if ((tag & Writing) || !s.tag.compare_exchange_strong(tag, tag | Writing, std::memory_order_relaxed))
+            return;
         WriteBits(s.own, e.own);
         WriteBits(s.opp, e.opp);
         s.bounds.store(static_cast<std::uint32_t>(e.lower) |
                            std::uint64_t{static_cast<std::uint32_t>(e.upper)} << 32,
-                       std::memory_order_relaxed);
+                       std::memory_order_release);
         s.tag.store(e.generation | std::uint64_t{static_cast<std::uint8_t>(e.depth)} << 32 |
-                        std::uint64_t{static_cast<std::uint8_t>(e.move)} << 40,
-                    std::memory_order_relaxed);
+                        std::uint64_t{static_cast<std::uint8_t>(e.move)} << 40 |
+                        ((tag + VersionStep) & VersionMask),
+                    std::memory_order_release);
     }
 
     const Bucket &BucketOf(Bits own, Bits opp) const { return table_[Hash(own, opp) >> shift_]; }

@@ -50,30 +50,43 @@ TEST_F(EngineThreadTest, SearchesOnTheThreadAndAnswersLikeThePlainSearch)
     EXPECT_TRUE(EngineThread->WaitFor(std::chrono::seconds(10)));
 }
 
-// A level-9 search on 10 x 10 takes far longer than the pump's first pass: stopped there, it answers no
+// A level-9 search on 10 x 10 takes far longer than the pump's first passes: stopped there, at different
+// moments (the shallower passes, the root's first move, the moves shared with the helpers), it answers no
 // move, and the thread has ended by the time the call returns.
 TEST_F(EngineThreadTest, StoppedSearchAnswersNoneAndTheThreadEnds)
 {
-    LoadPosition(RandomPositions(10, 8, 1, 30, 30)[0]); // a tenth of a second even on all cores
-    SetPlayingLevel(9, true);
-    std::int32_t pumps = 0;
-    const std::int32_t answer = ComputeComputerMove([&] {
-        if (pumps++ == 2) EngineThread->Terminate();
-    });
-    EXPECT_EQ(answer, NoMove);
-    EXPECT_GE(pumps, 3);
-    EXPECT_FALSE(EngineRunning);
-    ASSERT_NE(EngineThread, nullptr);
-    EXPECT_TRUE(EngineThread->Terminated());
-    EXPECT_TRUE(EngineThread->WaitFor(std::chrono::seconds(10)));
-    StopEngineThread();
-    EXPECT_EQ(EngineThread, nullptr);
+    for (std::int32_t stopAt : {0, 1, 2, 4, 8}) {
+        LoadPosition(RandomPositions(10, 5, 1, 30, 30)[0]); // tens of ms on eight cores, 0.2 s on one
+        SetPlayingLevel(9, true);
+        std::int32_t pumps = 0;
+        bool stopped = false;
+        const std::int32_t answer = ComputeComputerMove([&] {
+            if (pumps++ == stopAt) {
+                EngineThread->Terminate();
+                stopped = true;
+            }
+        });
+        EXPECT_FALSE(EngineRunning);
+        ASSERT_NE(EngineThread, nullptr);
+        EXPECT_TRUE(EngineThread->WaitFor(std::chrono::seconds(10)));
+        if (stopAt == 0) {
+            EXPECT_TRUE(stopped); // the first pass comes while the search runs
+        }
+        if (stopped) {
+            EXPECT_EQ(answer, NoMove) << "stopped at pass " << stopAt;
+            EXPECT_TRUE(EngineThread->Terminated());
+        } else {
+            EXPECT_NE(answer, NoMove) << "finished before pass " << stopAt;
+        }
+        StopEngineThread();
+        EXPECT_EQ(EngineThread, nullptr);
+    }
 }
 
 // Dropping the last reference stops and joins, also a thread that was never resumed.
 TEST_F(EngineThreadTest, ReleasingTheThreadObjectEndsItsThread)
 {
-    LoadPosition(RandomPositions(10, 8, 1, 30, 30)[0]);
+    LoadPosition(RandomPositions(10, 5, 1, 30, 30)[0]);
     SetPlayingLevel(9, false);
     {
         const auto idle = TMyThread::Create();

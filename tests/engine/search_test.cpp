@@ -170,6 +170,37 @@ TEST_F(SearchTest, ArbitraryBoardsGetThePlainAnswer)
     EXPECT_EQ(mismatches, 0) << first.str();
 }
 
+// The helpers share deep searches (split below the root as well as at it); whatever thread ends up
+// searching which move, the answer is the one a single thread gives. Many more positions than the plain
+// search could check at these depths.
+TEST_F(SearchTest, HelperThreadsChangeNoAnswer)
+{
+    struct TCase {
+        std::int32_t size, level, count, firstMove, lastMove;
+    };
+    const TCase cases[] = {{8, 8, 40, 15, 55}, {8, 9, 40, 15, 55}, {10, 6, 30, 20, 90}, {10, 7, 20, 20, 90}};
+    std::int32_t mismatches = 0;
+    std::ostringstream first;
+    for (const TCase &c : cases) {
+        const auto positions = RandomPositions(c.size, 77 + static_cast<std::uint64_t>(c.level),
+                                               Scaled(c.count), c.firstMove, c.lastMove, 3);
+        for (bool advanced : {false, true})
+            for (const TTestPosition &p : positions) {
+                LoadPosition(p);
+                SetPlayingLevel(c.level, advanced);
+                SetSearchThreads(1);
+                const std::int32_t alone = FastChoice();
+                SetSearchThreads(1 << 16);
+                const std::int32_t shared = FastChoice();
+                if (alone != shared && mismatches++ == 0)
+                    first << "first: size " << c.size << " level " << c.level << " move " << p.moveNumber
+                          << (advanced ? " (Advanced)" : "") << ": one thread " << alone << ", all "
+                          << shared;
+            }
+    }
+    EXPECT_EQ(mismatches, 0) << first.str();
+}
+
 struct TAgreementCase {
     std::int32_t size;
     std::int32_t level; // 0 is level 1 with BabyLevel

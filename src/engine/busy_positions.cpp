@@ -1,3 +1,0 @@
-#include "engine/busy_positions.h"
-
-TBusyPositions BusyPositions;
