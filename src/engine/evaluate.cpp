@@ -75,7 +75,8 @@ constexpr TWeightTables<G> BuildWeightTables(const std::array<std::int32_t, Span
                 const std::int32_t top = 1 << j;
                 for (std::int32_t v = top; v < 2 * top; ++v) {
                     w.Sum[taken][k][v] = static_cast<std::int16_t>(w.Sum[taken][k][v - top] + weight);
-                    w.Positive[taken][k][v] = static_cast<std::int16_t>(w.Positive[taken][k][v - top] + positive);
+                    w.Positive[taken][k][v] =
+                        static_cast<std::int16_t>(w.Positive[taken][k][v - top] + positive);
                 }
             }
     }
