@@ -1,10 +1,11 @@
 // The main window: the board, the menus, the move list and the status bar, and the flow of a match
 // against the computer. Every handler runs on the main thread.
 //
-// The window is split over several files: start-up and shutdown (ReversiForm.cpp), captions, menus and
-// layout (ReversiForm_menus.cpp), the turn loop and the computer's move (ReversiForm_turns.cpp), moves by
-// mouse and keyboard (ReversiForm_input.cpp), and drawing, animation and sound
-// (presentation/ui/ReversiForm_draw.cpp).
+// The window is split over several files in this folder, one concern each: start-up and shutdown
+// (ReversiForm.cpp), captions, menus and layout (_menus), the turn loop and the computer's move (_turns),
+// moves by mouse and keyboard (_input), each command's rule (_commands), undo, redo and the move list
+// (_history), match files (_match), New and Hint (_newgame), settings and the View menu (_view), drawing,
+// animation and sound (_draw), music (_music), the About box (_about) and network play (_net).
 #pragma once
 
 #include "window/window_layer.h"
@@ -137,7 +138,7 @@ class TReversiForm : public QMainWindow
     // Runs on the loading thread before the skins are reloaded (tests make the reload slow with it).
     std::function<void()> OnSkinReload;
 
-    // Drawing, animation and sound (presentation/ui/ReversiForm_draw.cpp).
+    // Drawing, animation and sound (ReversiForm_draw.cpp).
     void DrawBoard();
     void RepaintBoard();
     void FormPaint();
@@ -155,7 +156,7 @@ class TReversiForm : public QMainWindow
     void Statistics1Click();
 
     // Network play: listening, calling and answering, the peer's messages, the network game's start and
-    // end, chat, the peer's board and host, the local addresses (network/ui/ReversiForm_net.cpp).
+    // end, chat, the peer's board and host, the local addresses (ReversiForm_net.cpp).
     void StartNetwork();         // creation: the sockets' port and the network dialogs
     void OpenListeningAtStart(); // creation: listens unless calls are disallowed
     void NetMenuListingClick();
@@ -224,7 +225,7 @@ class TReversiForm : public QMainWindow
     QString MatchFolder; // the folder of the last match saved or opened
 
     // The settings dialog, the View menu, the music player and the tips (ReversiForm_view.cpp,
-    // presentation/ui/ReversiForm_music.cpp, DayTipForm.cpp).
+    // ReversiForm_music.cpp, dialogs/DayTipForm.cpp).
     void OptionsItemClick();
     // Takes the settings dialog's controls over: asks before a level or engine change makes a counted game
     // practice, restarts the game when the opponent, the colour or the board size changed, and reloads the
@@ -369,10 +370,8 @@ class TReversiForm : public QMainWindow
     void SetWindowCursor(Qt::CursorShape shape);
     int ScreenLines() const;
 
-    // Commands of later issues: present in the menus, doing nothing yet.
-    void AboutItemClick(); // presentation/ui/ReversiForm_about.cpp
-    // The switches of later issues: until they act, their check marks keep showing the live state.
-    void KeepCheckMarks();
+    // The About box (ReversiForm_about.cpp).
+    void AboutItemClick();
     // History browsing, the move list and match files: the buttons' and timers' events, and the steps.
     void ConnectHistoryControls();
     void ShowBrowsedPosition();

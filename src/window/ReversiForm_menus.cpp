@@ -170,15 +170,6 @@ void TReversiForm::createMenus()
     on(AboutItem, &TReversiForm::AboutItemClick);
 }
 
-void TReversiForm::KeepCheckMarks()
-{
-    Animation1->setChecked(AnimationOn);
-    Sound1->setChecked(SoundOn);
-    Music1->setChecked(MusicOn);
-    NetMenuListing->setChecked(listening);
-    ShowMoves1->setChecked(MovesVisible);
-}
-
 void TReversiForm::createComponents()
 {
     auto *client = new QWidget(this);
