@@ -389,7 +389,7 @@ class TReversiForm : public QMainWindow
     bool closing = false;
     bool destroyed = false;
     bool wasMinimized = false;
-    bool listening = false; // the listening socket is open (arrives with network play)
+    bool listening = false; // the listening socket is open
 };
 
 // While it lives the skins are being reloaded: the view stands still, the rules refuse what would change
