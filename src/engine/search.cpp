@@ -682,7 +682,7 @@ template <class G> void TSearcher<G>::WorkAtRoot(Split &sp)
 template <class G> void TSearcher<G>::WaitForWorkers(Split &sp)
 {
     team_->Idle(index_, &sp);
-    for (std::int32_t rounds = 0;;) {
+    for (;;) {
         // Stopped, or cut off above: the workers' results are worthless too, so they end at once.
         if (!stopped_ && stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = aborted_ = true;
         if (!aborted_ && RestartDue()) aborted_ = true;
@@ -690,13 +690,12 @@ template <class G> void TSearcher<G>::WaitForWorkers(Split &sp)
         if (Split *job = team_->Job(index_)) {
             Join(*job);
             team_->Idle(index_, &sp);
-            rounds = 0;
             continue;
         }
         // A stopped search does not wait: its value is worthless, and its answer is wanted now.
         if ((stopped_ || sp.workers.load(std::memory_order_acquire) == 0) && team_->StopWaiting(index_))
             return;
-        PauseWaiting(rounds);
+        PauseWaiting();
     }
 }
 
@@ -715,17 +714,16 @@ template <class G> void TSearcher<G>::Join(Split &sp)
 template <class G> void TSearcher<G>::Serve()
 {
     team_->Arrive(index_);
-    for (std::int32_t rounds = 0;;) {
+    for (;;) {
         if (Split *job = team_->Job(index_)) {
             Join(*job);
             team_->Idle(index_, nullptr);
-            rounds = 0;
             continue;
         }
         if (TSearchHelpers::Instance().Abort().load(std::memory_order_relaxed) &&
             team_->Leave(index_, nodes_))
             return;
-        PauseWaiting(rounds);
+        PauseWaiting();
     }
 }
 

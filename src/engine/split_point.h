@@ -15,18 +15,13 @@
 // The searching thread and its helpers: at most one per hardware thread, 16 at the most.
 inline constexpr std::int32_t MaxSearchThreads = 16;
 
-// A short pause in a thread's wait for work: first the processor's spin-wait hint, then, after a while,
-// the rest of its time slice to anyone who needs it.
-inline void PauseWaiting(std::int32_t &rounds)
+// A short pause in a thread's wait for work during a search: the rest of its time slice to anyone who
+// needs it. Spinning on the processor's pause hint first cost more: a first search after an idle spell
+// (the usual case: the player has been thinking) took about a fifth longer on 8 x 8, as a virtual
+// machine's host takes a processor away from a guest that spins on the hint.
+inline void PauseWaiting()
 {
-    if (rounds < 2000) {
-        ++rounds;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    } else {
-        std::this_thread::yield();
-    }
+    std::this_thread::yield();
 }
 
 template <class G> struct TSplitPoint {
