@@ -1,11 +1,13 @@
 // Engine benchmark.
 //
-//   engine_bench [--quick] [--levels A-B] [--size 8|10] [--count N]
+//   engine_bench [--quick] [--fast [--idle MS]] [--levels A-B] [--size 8|10] [--count N]
 //       A fixed set of middle-game positions of each size, searched at each level (1..9 unless --levels)
 //       with both engines by the fast search and by the plain reading of the algorithm side by side:
 //       median and worst time per move, nodes per second, the median speed-up, and whether every answer
 //       was the same. Then the stop latency of a level-9 search. --quick: 10 positions per size; --fast:
-//       the fast search only (no speed-up, no check).
+//       the fast search only (no speed-up, no check); --idle MS: with --fast, each position is searched
+//       once after MS milliseconds of rest, as a game's search follows the player's thinking (the
+//       side-by-side run rests the helpers during each plain search anyway).
 //   engine_bench positions FILE
 //       One position per line: SIZE SIDE LEVEL BABY ADV BOARDTEXT (BOARDTEXT: column by column, "w" colour 2,
 //       "b" colour 3, "+" empty). Prints the chosen cell (1000 for none), the node count and the time.
@@ -30,6 +32,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -90,6 +93,16 @@ std::vector<TTestPosition> BenchPositions(std::int32_t size, std::int32_t count)
 }
 
 bool RunPlain = true; // --fast: time the fast search only
+std::int32_t IdleMs = 0; // --idle: rest before each fast search, then search once
+
+TRun AfterRest()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(IdleMs));
+    const Clock::time_point start = Clock::now();
+    TRun run = FastSearch();
+    run.ms = MillisecondsSince(start);
+    return run;
+}
 
 // Per level, over every size, engine and position: the speed-ups and the fast times.
 std::vector<double> AllSpeedUps[10], AllFastMs[10];
@@ -103,7 +116,7 @@ void BenchLevel(const std::vector<TTestPosition> &positions, std::int32_t level,
     for (const TTestPosition &p : positions) {
         LoadPosition(p);
         SetPlayingLevel(level, advanced);
-        const TRun fast = Timed(FastSearch);
+        const TRun fast = IdleMs > 0 && !RunPlain ? AfterRest() : Timed(FastSearch);
         const TRun literal = RunPlain ? Timed(LiteralSearch) : fast;
         fastMs.push_back(fast.ms);
         literalMs.push_back(literal.ms);
@@ -183,6 +196,8 @@ int DefaultMode(int argc, char **argv)
             count = 10;
         } else if (arg == "--fast") {
             RunPlain = false;
+        } else if (arg == "--idle" && i + 1 < argc) {
+            IdleMs = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--levels" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%d-%d", &firstLevel, &lastLevel) == 1) lastLevel = firstLevel;
         } else if (arg == "--size" && i + 1 < argc) {
