@@ -220,12 +220,17 @@ void TReversiForm::StartFirstTurn()
 {
     SpeedButtonFromThis->setEnabled(false);
     SpeedButtonFromEnd->setEnabled(false);
+    ShowStartTexts();
+    NextTurn(true);
+}
+
+void TReversiForm::ShowStartTexts()
+{
     const QString white = QString::fromStdString(GetWhiteName());
     const QString black = QString::fromStdString(GetBlackName());
     ReversiStatusBar->SetPanelText(0, white + QStringLiteral(" is moving"));
     ReversiStatusBar->SetPanelText(1, white + QStringLiteral(" 2 : ") + black + QStringLiteral(" 2"));
     ReversiStatusBar->SetPanelText(2, QStringLiteral("Move 0/0"));
-    NextTurn(true);
 }
 
 void TReversiForm::FormActivate()

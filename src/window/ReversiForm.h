@@ -343,6 +343,8 @@ class TReversiForm : public QMainWindow
     void ConnectCommands();
     void FillStyleMenuImages(QMenu *menu);
     void StartFirstTurn();
+    // The status bar of a game not begun: white to move, two discs each, move 0 of 0.
+    void ShowStartTexts();
     // Plays a legal move of SideToMove: snapshot, history record, disc, flips, move number, sound and the
     // flip animation.
     void PlaceDisc(std::int32_t sq);

@@ -533,13 +533,8 @@ void TReversiForm::StartNetworkGame()
     ResetAnimFlags();
     NewGame();
     HelpMoveNoMoves1st = true;
-    UndoRedoF = false;
-    SpeedButtonFromThis->setEnabled(false);
-    SpeedButtonFromEnd->setEnabled(false);
-    const QString white = QString::fromStdString(WhiteName), black = QString::fromStdString(BlackName);
-    ReversiStatusBar->SetPanelText(0, white + QStringLiteral(" is moving"));
-    ReversiStatusBar->SetPanelText(1, white + QStringLiteral(" 2 : ") + black + QStringLiteral(" 2"));
-    ReversiStatusBar->SetPanelText(2, QStringLiteral("Move 0/0"));
+    LeaveBrowsing();
+    ShowStartTexts();
     DrawBoard();
     RepaintBoard();
     NetGame = true;

@@ -181,15 +181,9 @@ void TReversiForm::ApplySettings()
         ResetAnimFlags();
         NewGame();
         HelpMoveNoMoves1st = true;
-        UndoRedoF = false;
-        SpeedButtonFromThis->setEnabled(false);
-        SpeedButtonFromEnd->setEnabled(false);
+        LeaveBrowsing();
         DisableUndoButtons();
-        const QString white = QString::fromStdString(GetWhiteName());
-        const QString black = QString::fromStdString(GetBlackName());
-        ReversiStatusBar->SetPanelText(0, white + QStringLiteral(" is moving"));
-        ReversiStatusBar->SetPanelText(1, white + QStringLiteral(" 2 : ") + black + QStringLiteral(" 2"));
-        ReversiStatusBar->SetPanelText(2, QStringLiteral("Move 0/0"));
+        ShowStartTexts();
         NewPosX = 0;
         NewPosY = 0;
     }
