@@ -27,6 +27,9 @@ class MatchTest : public WindowTest
                 if (names.isEmpty()) {
                     dlg->reject();
                 } else {
+                    // selectFile leaves the name field alone while it has the focus, which the dialog gives it
+                    // once it is active: take the focus away first, or the dialog may be accepted empty.
+                    if (QWidget *focused = dlg->focusWidget()) focused->clearFocus();
                     dlg->selectFile(names.takeFirst());
                     static_cast<QDialog *>(dlg)->accept(); // as the dialog's own button does
                 }

@@ -171,6 +171,8 @@ TEST_F(MusicTest, ChoosingTheFolder)
             if (choose.isEmpty()) {
                 fd->reject();
             } else {
+                // selectFile leaves the name field alone while it has the focus.
+                if (QWidget *focused = fd->focusWidget()) focused->clearFocus();
                 fd->selectFile(choose);
                 static_cast<QDialog *>(fd)->done(QDialog::Accepted);
             }
