@@ -47,44 +47,59 @@ TSearchHelpers::~TSearchHelpers()
     Existing.store(nullptr, std::memory_order_release);
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        closing_ = true;
+        closing_.store(true, std::memory_order_relaxed);
         abort_.store(true, std::memory_order_relaxed);
         // A search may still be running at program exit (its engine thread is joined later): let it end
         // its job before the helpers go away.
-        changed_.wait(lock, [this] { return !jobActive_ && running_ == 0; });
+        changed_.wait(lock, [this] { return !jobActive_; });
     }
-    changed_.notify_all();
+    WaitNoneRunning();
+    job_.fetch_add(JobStep, std::memory_order_release);
+    job_.notify_all();
     for (std::thread &t : threads_)
         t.join();
 }
 
+void TSearchHelpers::WaitNoneRunning()
+{
+    for (std::int32_t turns = 0;; ++turns) {
+        const std::int32_t running = running_.load(std::memory_order_acquire);
+        if (running == 0) return;
+        if (turns < 1000)
+            std::this_thread::yield();
+        else
+            running_.wait(running, std::memory_order_acquire);
+    }
+}
+
 void TSearchHelpers::WaitIdle()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return running_ == 0; });
+    WaitNoneRunning();
 }
 
 std::int32_t TSearchHelpers::Start(Work work, void *context, std::int32_t limit)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return running_ == 0; });
+    std::lock_guard<std::mutex> lock(mutex_);
+    WaitNoneRunning();
     jobActive_ = true;
-    wanted_ = closing_ ? 0 : std::min(limit, Count());
-    if (wanted_ <= 0) return 0;
+    const std::int32_t wanted =
+        closing_.load(std::memory_order_relaxed) ? 0 : std::min({limit, Count(), std::int32_t{JobStep - 1}});
+    if (wanted <= 0) return 0;
     abort_.store(false, std::memory_order_relaxed);
-    work_ = work;
-    context_ = context;
-    running_ = wanted_;
-    ++jobNumber_;
-    changed_.notify_all();
-    return wanted_;
+    work_.store(work, std::memory_order_relaxed);
+    context_.store(context, std::memory_order_relaxed);
+    running_.store(wanted, std::memory_order_relaxed);
+    const std::uint64_t number = job_.load(std::memory_order_relaxed) / JobStep + 1;
+    job_.store(number * JobStep + static_cast<std::uint64_t>(wanted), std::memory_order_release);
+    job_.notify_all();
+    return wanted;
 }
 
 void TSearchHelpers::Finish(bool wait)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
     abort_.store(true, std::memory_order_relaxed);
-    if (wait) changed_.wait(lock, [this] { return running_ == 0; });
+    if (wait) WaitNoneRunning();
+    std::lock_guard<std::mutex> lock(mutex_);
     jobActive_ = false;
     changed_.notify_all();
 }
@@ -92,18 +107,18 @@ void TSearchHelpers::Finish(bool wait)
 void TSearchHelpers::Run(std::int32_t helper)
 {
     LowerThisThreadsPriority();
-    std::uint64_t done = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::uint64_t seen = 0;
     for (;;) {
-        changed_.wait(lock, [&] { return closing_ || jobNumber_ != done; });
-        if (jobNumber_ == done) return; // closing, no job left
-        done = jobNumber_;
-        if (helper > wanted_) continue; // not needed for this job
-        const Work work = work_;
-        void *const context = context_;
-        lock.unlock();
-        work(context, helper);
-        lock.lock();
-        if (--running_ == 0) changed_.notify_all();
+        job_.wait(seen, std::memory_order_acquire);
+        const std::uint64_t job = job_.load(std::memory_order_acquire);
+        if (job == seen) continue;
+        seen = job;
+        // A job this helper is counted in is run even when the process is ending (its search has been
+        // told to stop, so it ends at once): the destructor waits for every such helper.
+        if (helper <= static_cast<std::int32_t>(job % JobStep)) {
+            work_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed), helper);
+            if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
+        }
+        if (closing_.load(std::memory_order_relaxed)) return;
     }
 }

@@ -1,5 +1,7 @@
 // Helper threads for the search: started once and parked between searches, so that a search starts
-// without creating threads or allocating anything.
+// without creating threads or allocating anything. Each parked helper sleeps on the job word itself and
+// wakes straight into its work: a wake-up that had to take a lock first woke the helpers one after the
+// other, and the last of them joined a short search a good part of the way through.
 #pragma once
 
 #include <atomic>
@@ -45,16 +47,23 @@ class TSearchHelpers
 
   private:
     void Run(std::int32_t helper);
+    // Returns once no helper is inside a job's work. Helpers leave a job within microseconds of its abort,
+    // so the wait gives up the processor's time slice first and sleeps only if that takes long.
+    void WaitNoneRunning();
 
+    // The job the helpers are to run: its number times JobStep plus the helpers it wants. One word, so
+    // that a helper reads both at once; the helpers sleep on it between jobs.
+    static constexpr std::uint64_t JobStep = 256;
+    std::atomic<std::uint64_t> job_{0};
+    std::atomic<std::int32_t> running_{0}; // helpers still inside the job's work
+    std::atomic<bool> abort_{false};
+    std::atomic<bool> closing_{false};
+    // Written before the job's number is raised, read by the helpers it wants.
+    std::atomic<Work> work_{nullptr};
+    std::atomic<void *> context_{nullptr};
+    // Between Start and Finish, under mutex_ (the destructor waits on changed_ for it to end).
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::atomic<bool> abort_{false};
-    std::uint64_t jobNumber_ = 0; // which job the helpers are to run
-    Work work_ = nullptr;
-    void *context_ = nullptr;
-    std::int32_t running_ = 0; // helpers still inside the job's work
-    std::int32_t wanted_ = 0;  // helpers that take part in the current job
-    bool jobActive_ = false;   // between Start and Finish
-    bool closing_ = false;
+    bool jobActive_ = false;
     std::vector<std::thread> threads_;
 };
