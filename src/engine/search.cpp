@@ -25,11 +25,17 @@ template <class G> constexpr std::int32_t ParallelDepth = G::Size == 8 ? 8 : 6;
 // Nodes at least this deep share their moves after the first with idle threads; below, a subtree is done
 // before a helper could join it.
 constexpr std::int32_t SplitDepth = 5;
+// The most helpers a split point of SplitDepth takes: its subtrees are small, and the threads left free
+// join the larger split points that come next.
+constexpr std::int32_t ShallowSplitHelpers = 3;
 // The most split points one thread masters at once: each lies deeper than the one before.
 constexpr std::int32_t MaxSplits = 10;
 // Nodes at least this deep order their moves by the opponent's best reply, not only by the move itself.
 // (Below it the shallower passes leave a better first move in the table than that order finds.)
 constexpr std::int32_t ReplyOrderDepth = 8;
+// Nodes at least this deep (below ReplyOrderDepth) count each move's replies against it, at this weight.
+constexpr std::int32_t ReplyCountDepth = 4;
+constexpr std::int32_t ReplyCountWeight = 10;
 // Nodes up to this depth try their moves by the weight class of the square alone (after the table's move).
 // On 8 x 8, where flips are cheap, that pays one ply further from the horizon than on 10 x 10.
 template <class G> constexpr std::int32_t ClassOrderDepth = G::Size == 8 ? 3 : 2;
@@ -484,24 +490,24 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
         });
         return finish();
     }
-    // Deeper, the best first by the weights right after the move (the mobility term would cost more than
-    // it helps the order).
+    // Deeper, the best first by the weights right after the move, less the opponent's replies a few plies
+    // from the horizon: a move that leaves the opponent few replies has a small subtree and mostly holds.
     const TWeightDelta<G> delta(own, opp);
     TMoveList<G> list;
     for (Bits left = moves; left; left &= left - 1) {
         auto &entry = list.moves[list.count++];
         entry.bit = LowestBit(left);
         entry.flips = Flips<G>(entry.bit, own, opp);
-        if (depth - 1 >= tableDepth_)
-            table_.Prefetch(opp & ~entry.flips, own | entry.flips | BitMask<G>(entry.bit));
-        const std::int32_t s =
-            (opp & ~entry.flips) ? delta.After(own, opp, entry.bit, entry.flips) : WipeOutScore;
+        const Bits childOwn = opp & ~entry.flips, childOpp = own | entry.flips | BitMask<G>(entry.bit);
+        if (depth - 1 >= tableDepth_) table_.Prefetch(childOwn, childOpp);
+        const std::int32_t s = childOwn ? delta.After(own, opp, entry.bit, entry.flips) : WipeOutScore;
         entry.score = eval_.baby ? -s : s; // level 0 looks for low evaluations
-        // Far from the horizon the opponent's best reply is worth its price.
-        if (depth >= ReplyOrderDepth) {
-            const Bits childOwn = opp & ~entry.flips, childOpp = own | entry.flips | BitMask<G>(entry.bit);
-            const Bits replies = SearchMoves(childOwn, childOpp);
+        if (depth < ReplyCountDepth) continue;
+        const Bits replies = SearchMoves(childOwn, childOpp);
+        if (depth >= ReplyOrderDepth) { // far from the horizon the opponent's best reply is worth its price
             if (replies) entry.score = -Frontier(childOwn, childOpp, replies, -Infinity, Infinity);
+        } else if (!eval_.baby) {
+            entry.score -= ReplyCountWeight * PopCount(replies);
         }
     }
     // Enhanced transposition cutoffs: a child already in the table (from another thread, or reached by
@@ -568,7 +574,10 @@ TSplitPoint<G> &TSearcher<G>::NewSplit(Bits own, Bits opp, std::int32_t depth, s
 
 template <class G> bool TSearcher<G>::Share(Split &sp, TBest &best)
 {
-    if (team_->Book(sp, index_, sp.count - 1) == 0) return false;
+    if (team_->Book(
+            sp, index_,
+            std::min(sp.count - 1, sp.depth <= SplitDepth ? ShallowSplitHelpers : MaxSearchThreads)) == 0)
+        return false;
     ++splitCount_;
     active_ = &sp;
     Work(sp);
