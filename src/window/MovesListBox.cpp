@@ -17,7 +17,8 @@ const QColor Groove(60, 53, 48);
 class TRowDelegate : public QStyledItemDelegate
 {
   public:
-    explicit TRowDelegate(const TMovesListBox *list) : QStyledItemDelegate(nullptr), list(list) {}
+    // Owned by the list, which the view's delegate pointer alone would not do.
+    explicit TRowDelegate(TMovesListBox *list) : QStyledItemDelegate(list), list(list) {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         list->MovesListBoxDrawItem(*painter, index.row(), option.rect);
