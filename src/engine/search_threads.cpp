@@ -53,14 +53,14 @@ TSearchHelpers::~TSearchHelpers()
         // its job before the helpers go away.
         changed_.wait(lock, [this] { return !jobActive_; });
     }
-    WaitNoneRunning();
+    WaitIdle();
     job_.fetch_add(JobStep, std::memory_order_release);
     job_.notify_all();
     for (std::thread &t : threads_)
         t.join();
 }
 
-void TSearchHelpers::WaitNoneRunning()
+void TSearchHelpers::WaitIdle()
 {
     for (std::int32_t turns = 0;; ++turns) {
         const std::int32_t running = running_.load(std::memory_order_acquire);
@@ -72,15 +72,10 @@ void TSearchHelpers::WaitNoneRunning()
     }
 }
 
-void TSearchHelpers::WaitIdle()
-{
-    WaitNoneRunning();
-}
-
 std::int32_t TSearchHelpers::Start(Work work, void *context, std::int32_t limit)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    WaitNoneRunning();
+    WaitIdle();
     jobActive_ = true;
     const std::int32_t wanted =
         closing_.load(std::memory_order_relaxed) ? 0 : std::min({limit, Count(), std::int32_t{JobStep - 1}});
@@ -98,7 +93,7 @@ std::int32_t TSearchHelpers::Start(Work work, void *context, std::int32_t limit)
 void TSearchHelpers::Finish(bool wait)
 {
     abort_.store(true, std::memory_order_relaxed);
-    if (wait) WaitNoneRunning();
+    if (wait) WaitIdle();
     std::lock_guard<std::mutex> lock(mutex_);
     jobActive_ = false;
     changed_.notify_all();

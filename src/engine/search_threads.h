@@ -30,6 +30,8 @@ class TSearchHelpers
     TSearchHelpers &operator=(const TSearchHelpers &) = delete;
 
     // Waits until no helper is inside a job's work any more (those of a job ended without waiting).
+    // Helpers leave a job within microseconds of its abort, so the wait gives up the processor's time slice
+    // first and sleeps only if that takes long.
     void WaitIdle();
     // Runs work(context, i) on helpers i = 1..n, n at most Count() and limit, and returns at once; n may be
     // 0 (no helpers, or the process is ending). context must stay valid until the helpers are idle again.
@@ -47,9 +49,6 @@ class TSearchHelpers
 
   private:
     void Run(std::int32_t helper);
-    // Returns once no helper is inside a job's work. Helpers leave a job within microseconds of its abort,
-    // so the wait gives up the processor's time slice first and sleeps only if that takes long.
-    void WaitNoneRunning();
 
     // The job the helpers are to run: its number times JobStep plus the helpers it wants. One word, so
     // that a helper reads both at once; the helpers sleep on it between jobs.
