@@ -329,6 +329,39 @@ TEST_F(NetWaitsTest, ACallTakenWhileTheComputerThinksDropsItsAnswer)
         << "the network game keeps its locks after the search";
 }
 
+// The settings dialog shows the network game's opponent and colour in its locked controls. When the peer
+// leaves while it is open, Ok must not make them the local game's.
+TEST_F(NetWaitsTest, SettingsConfirmedAfterThePeerLeftKeepTheLocalOpponentAndColour)
+{
+    StartListening({{"options/gamet", "computer"}, {"options/youpl", "black"}});
+    const bool vsComputer = VsComputer;
+    const std::int32_t side = PlayerSide;
+    TPeer peer;
+    AnsweredGame(peer, "BW8SETTINGS");
+    ASSERT_NE(VsComputer, vsComputer);
+    bool hungUp = false;
+    const auto hands = answerer.custom;
+    answerer.custom = [&](QWidget *w) {
+        if (w != SideDlg) return hands(w);
+        if (!hungUp) {
+            hungUp = true;
+            peer.HangUp();
+        }
+        // Once the local game is back the dialog is confirmed as it stands.
+        if (!NetGame) SideDlg->BitBtn1->click();
+        return true;
+    };
+    form->OptionsItem->trigger();
+    answerer.custom = hands;
+    ASSERT_TRUE(hungUp);
+    EXPECT_TRUE(answerer.seen.contains("message: NETWORK: Opponent has abandonned a game."));
+    EXPECT_FALSE(NetGame);
+    EXPECT_EQ(VsComputer, vsComputer);
+    EXPECT_EQ(PlayerSide, side);
+    // What the dialog carries to the end of the program is the local game's too.
+    EXPECT_EQ(SideDlg->Values().computerOpponent, vsComputer);
+}
+
 // Makes the next skin reload wait (on its own thread) until release is set, at most ten seconds.
 void SlowReload(TReversiForm &form, std::atomic<bool> &release)
 {
