@@ -288,6 +288,11 @@ bool TReversiForm::event(QEvent *event)
     case QEvent::WindowActivate:
         FormActivate();
         break;
+    case QEvent::WindowBlocked:
+        // A modal window has opened: the mouse button that holds Undo or Redo is released over it, and the
+        // button never hears of it.
+        StopButtonRepeat();
+        break;
     default:
         break;
     }

@@ -376,6 +376,8 @@ class TReversiForm : public QMainWindow
     void AboutItemClick();
     // History browsing, the move list and match files: the buttons' and timers' events, and the steps.
     void ConnectHistoryControls();
+    // Ends a held button's repeat without a step: at its release, or when the button can no longer hear it.
+    void StopButtonRepeat();
     void ShowBrowsedPosition();
     void LeaveBrowsing();
     // The save or open dialog for a match; the chosen name, or empty when cancelled.

@@ -117,18 +117,21 @@ void TReversiForm::SpeedButtonRedoMouseDown()
 
 void TReversiForm::SpeedButtonUndoMouseUp()
 {
-    DelayTimer->stop();
-    RepeatTimer->stop();
-    RepeatButtonType = RepeatNone;
+    StopButtonRepeat();
     if (!RepeatButtonProcessed) ListMenuUndoMoveClick();
 }
 
 void TReversiForm::SpeedButtonRedoMouseUp()
 {
+    StopButtonRepeat();
+    if (!RepeatButtonProcessed) ListMenuRedoMoveClick();
+}
+
+void TReversiForm::StopButtonRepeat()
+{
     DelayTimer->stop();
     RepeatTimer->stop();
     RepeatButtonType = RepeatNone;
-    if (!RepeatButtonProcessed) ListMenuRedoMoveClick();
 }
 
 void TReversiForm::DelayTimerTimer()
@@ -145,8 +148,7 @@ void TReversiForm::RepeatTimerTimer()
                               : RepeatButtonType == RepeatRedo ? SpeedButtonRedo
                                                                : nullptr;
     if (held && !held->isEnabled()) {
-        RepeatTimer->stop();
-        RepeatButtonType = RepeatNone;
+        StopButtonRepeat();
         return;
     }
     RepeatButtonProcessed = true;

@@ -234,10 +234,10 @@ void TReversiForm::RevClientSocketConnect()
     connectflag = true;
     justconnecting = false;
     Net->ForgetPeerMessages();
-    // The call: colour, size and this computer's name.
-    const TCallDlg &dlg = *Net->CallDlg;
-    NetPlaysBlack = !dlg.CallNetWhite->isChecked();
-    NetBoard10 = !dlg.CallNetSize8->isChecked();
+    // The call: colour, size and this computer's name. The colour and size are those the call was placed
+    // with: the call dialog may have been opened again and left otherwise while the call connected.
+    NetPlaysBlack = !CallWhite;
+    NetBoard10 = !Call8x8;
     const std::string name = QSysInfo::machineHostName().left(15).toStdString();
     Net->RevClientSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     Net->RevClientSocket->write(
@@ -555,11 +555,14 @@ void TReversiForm::EndNetworkGame(bool abandoned)
     NetGame = false;
     TNetGlue::SetCursor(*this, Qt::ArrowCursor);
     EnableLocalControls();
-    // The local game's opponent and colour, as they were before the network game.
+    // The local game's opponent and colour, as they were before the network game. The settings dialog
+    // (open now, or shown during the game) held the network game's in its locked controls: Ok, or the
+    // values it writes at the end, would otherwise make them the local game's.
     if (Net->LocalSaved) {
         VsComputer = Net->LocalVsComputer;
         PlayerSide = Net->LocalPlayerSide;
         Net->LocalSaved = false;
+        if (SideDlg) SideDlg->AssignOpponent();
     }
     if (abandoned) {
         PlaySound(SND_DISCONNECT);

@@ -6,6 +6,7 @@
 #include "window/dialogs/ChoiceForm.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QStyle>
@@ -193,6 +194,38 @@ TEST_F(HistoryTest, TheUndoButtonStepsOnceOnAShortPressAndRepeatsWhileHeld)
     EXPECT_TRUE(
         WaitUntil([&] { return !form->RepeatTimer->isActive() && !form->DelayTimer->isActive(); }, 2000));
     EXPECT_EQ(History->Position, count);
+}
+
+// A box that opens while Undo or Redo is held (a peer's call, the tip of the day, a command's window) takes
+// the mouse: the release never reaches the button, so the repeat must end when the box comes.
+TEST_F(HistoryTest, AHeldButtonStopsRepeatingWhenABoxOpens)
+{
+    Start({{"options/anief", "no"}});
+    PlayedGame(20);
+    const int count = History->Count;
+    QElapsedTimer open;
+    int atBox = -1, whileOpen = -1;
+    answerer.custom = [&](QWidget *w) {
+        if (!qobject_cast<TStatisticsForm *>(w)) return script.Answer(w);
+        if (atBox < 0) {
+            atBox = History->Position;
+            open.start();
+        }
+        if (open.elapsed() < 700) return true;
+        whileOpen = History->Position;
+        static_cast<QDialog *>(w)->accept();
+        return true;
+    };
+    Press(form->SpeedButtonUndo);
+    ASSERT_TRUE(WaitUntil([&] { return History->Position <= count - 2; }));
+    form->Statistics1->trigger();
+    ASSERT_GE(atBox, 0);
+    EXPECT_EQ(whileOpen, atBox) << "the repeat went on while the box was open";
+    const int after = History->Position;
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(History->Position, after) << "the repeat went on after the box";
+    EXPECT_FALSE(form->DelayTimer->isActive() || form->RepeatTimer->isActive());
+    EXPECT_EQ(form->RepeatButtonType, 0);
 }
 
 TEST_F(HistoryTest, ContinuingFromAnEarlierPositionAsksOnceAndThenPlaysOn)

@@ -197,6 +197,20 @@ class NetWindowTest : public WindowTest
     }
     quint16 WindowPort() const { return form->Net->RevServerSocket->serverPort(); }
 
+    // The window calling out to other on the loopback address, without listening itself: the call dialog
+    // is answered with the caller's colour and size, and Ok.
+    void StartCalling(QTcpServer &other, bool white, bool board8)
+    {
+        ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+        Start({{"net/port", QString::number(other.serverPort())}, {"net/listn", "no"}, {"options/anief", "no"}});
+        onCallDlg = [white, board8](TCallDlg *d) {
+            d->NetCallAddress->setText("127.0.0.1");
+            (white ? d->CallNetWhite : d->CallNetBlack)->setChecked(true);
+            (board8 ? d->CallNetSize8 : d->CallNetSize10)->setChecked(true);
+            d->OKBtn->click();
+        };
+    }
+
     // The window answering a call of peer that offers the caller's colour and size; accepted or not.
     void AnswerCall(TPeer &peer, const std::string &call, bool accept)
     {

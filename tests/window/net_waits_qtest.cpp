@@ -20,6 +20,27 @@ const std::vector<std::int32_t> kWipeOut = {35, 34, 23, 26, 25, 36, 53, 24, 27};
 // Eight moves after which colour 2 has no move and colour 3 has.
 const std::vector<std::int32_t> kPassAfterEight = {35, 36, 37, 27, 53, 38, 18, 16};
 
+// Runs act whenever the watched object gets an event of the given type, before the object handles it.
+class TEventSpy : public QObject
+{
+  public:
+    TEventSpy(QObject *watched, QEvent::Type type, std::function<void()> act) : type(type), act(std::move(act))
+    {
+        watched->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type) act();
+        return false;
+    }
+
+  private:
+    QEvent::Type type;
+    std::function<void()> act;
+};
+
 // A press on the middle of a widget, whatever its state.
 void Press(QWidget *w)
 {
@@ -327,6 +348,71 @@ TEST_F(NetWaitsTest, ACallTakenWhileTheComputerThinksDropsItsAnswer)
     ExpectOneGame(peer);
     EXPECT_TRUE(form->ListMenuLoad->isEnabled() == false && form->HintItem->isEnabled() == false)
         << "the network game keeps its locks after the search";
+}
+
+// The settings dialog shows the network game's opponent and colour in its locked controls. When the peer
+// leaves while it is open, Ok must not make them the local game's.
+TEST_F(NetWaitsTest, SettingsConfirmedAfterThePeerLeftKeepTheLocalOpponentAndColour)
+{
+    StartListening({{"options/gamet", "computer"}, {"options/youpl", "black"}});
+    const bool vsComputer = VsComputer;
+    const std::int32_t side = PlayerSide;
+    TPeer peer;
+    AnsweredGame(peer, "BW8SETTINGS");
+    ASSERT_NE(VsComputer, vsComputer);
+    bool hungUp = false;
+    const auto hands = answerer.custom;
+    answerer.custom = [&](QWidget *w) {
+        if (w != SideDlg) return hands(w);
+        if (!hungUp) {
+            hungUp = true;
+            peer.HangUp();
+        }
+        // Once the local game is back the dialog is confirmed as it stands.
+        if (!NetGame) SideDlg->BitBtn1->click();
+        return true;
+    };
+    form->OptionsItem->trigger();
+    answerer.custom = hands;
+    ASSERT_TRUE(hungUp);
+    EXPECT_TRUE(answerer.seen.contains("message: NETWORK: Opponent has abandonned a game."));
+    EXPECT_FALSE(NetGame);
+    EXPECT_EQ(VsComputer, vsComputer);
+    EXPECT_EQ(PlayerSide, side);
+    // What the dialog carries to the end of the program is the local game's too.
+    EXPECT_EQ(SideDlg->Values().computerOpponent, vsComputer);
+}
+
+// While a call connects the window stays live: the call dialog may be opened again, changed and
+// cancelled. The call that connects offers the colour and size it was placed with.
+TEST_F(NetWaitsTest, ACallConnectsWithTheColourAndSizeItWasPlacedWith)
+{
+    QTcpServer other;
+    StartCalling(other, true, true);
+    form->NetMenuConnect->trigger();
+    ASSERT_TRUE(form->justconnecting);
+    // Opened again at once and switched to the other colour and size as it shows; the call connects
+    // meanwhile, then the dialog is cancelled.
+    TCallDlg *dlg = form->Net->CallDlg;
+    TEventSpy shows(dlg, QEvent::Show, [dlg] {
+        dlg->CallNetBlack->setChecked(true);
+        dlg->CallNetSize10->setChecked(true);
+    });
+    onCallDlg = [this](TCallDlg *d) {
+        EXPECT_TRUE(Wait([this] { return form->connectflag; }));
+        d->CancelBtn->click();
+    };
+    form->NetMenuConnect->trigger();
+    ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
+    TPeer peer(other.nextPendingConnection());
+    EXPECT_TRUE(peer.Expect("B"));
+    EXPECT_EQ(peer.got.substr(0, 2), "W8");
+    EXPECT_TRUE(CallWhite && Call8x8);
+    // The peer accepts: the game is the one called for.
+    peer.Send("Y");
+    ASSERT_TRUE(Wait([] { return NetGame; }));
+    EXPECT_EQ(BoardSize, 8);
+    EXPECT_EQ(PlayerSide, White);
 }
 
 // Makes the next skin reload wait (on its own thread) until release is set, at most ten seconds.

@@ -190,15 +190,8 @@ TEST_F(NetWindowTest, SecondCallerIsAnsweredBusyAndItsHangUpLeavesTheGame)
 TEST_F(NetWindowTest, CallPlacedAgreesOnColourAndSizeAndHangsUpWithoutAbandoning)
 {
     QTcpServer other;
-    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
-    Start({{"net/port", QString::number(other.serverPort())}, {"net/listn", "no"}, {"options/anief", "no"}});
+    StartCalling(other, false, false);
     ASSERT_EQ(BoardSize, 8);
-    onCallDlg = [](TCallDlg *d) {
-        d->NetCallAddress->setText("127.0.0.1");
-        d->CallNetBlack->setChecked(true);
-        d->CallNetSize10->setChecked(true);
-        d->OKBtn->click();
-    };
     form->NetMenuConnect->trigger();
     ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
     TPeer peer(other.nextPendingConnection());

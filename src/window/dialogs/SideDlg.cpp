@@ -194,9 +194,8 @@ void TSideDlg::AssignCombos(bool keepSelection)
 
 void TSideDlg::AssingItems()
 {
-    (VsComputer ? RadioButton1 : RadioButton2)->setChecked(true);
+    AssignOpponent();
     ComboBox5->setCurrentIndex(BabyLevel && Level == 1 ? 0 : Level);
-    (PlayerSide == Black ? RadioButton3 : RadioButton4)->setChecked(true);
     CheckBox1->setChecked(SoundOn);
     CheckBox2->setChecked(AnimationOn);
     CheckBox3->setChecked(UseTray);
@@ -209,6 +208,12 @@ void TSideDlg::AssingItems()
     ComboBox4->setCurrentIndex(CursorSet);
     ComboBox3->setCurrentIndex(HelpSet);
     ComboBox6->setCurrentIndex(BorderSet);
+}
+
+void TSideDlg::AssignOpponent()
+{
+    (VsComputer ? RadioButton1 : RadioButton2)->setChecked(true);
+    (PlayerSide == Black ? RadioButton3 : RadioButton4)->setChecked(true);
     GroupBox1Click();
 }
 

@@ -32,6 +32,8 @@ class TSideDlg : public QDialog
     void AssignCombos(bool keepSelection);
     // Sets the controls from the live settings.
     void AssingItems();
+    // Sets the opponent and colour buttons from the live settings.
+    void AssignOpponent();
     // The colour buttons are usable only against the computer.
     void GroupBox1Click();
     // The values the controls hold now.
