@@ -301,6 +301,9 @@ MatchFileResult ReadMatch(const fs::path &file, MatchContents &match)
     if (match.version >= 2 && (match.level < 1 || match.level > 9))
         return Failure(load, file,
                        "the level is " + std::to_string(match.level) + ", but levels run from 1 to 9");
+    // "0-baby" is level 1 with the flag set, as the settings read it; with any other level the game would
+    // play as neither, so the flag decides and the match keeps its moves.
+    if (match.version >= 2 && match.babyLevel) match.level = 1;
     return {};
 }
 

@@ -132,7 +132,9 @@ void ReadGameSettings(const Registry &reg, SettingsFields &fields)
     fields.SoundVolume = std::clamp(r.Number(Options, "sound_volume", 225), 0, 255);
     fields.MusicVolume = std::clamp(r.Number(Options, "music_volume", 120), 0, 255);
 
+    // An empty name is no folder: it would have the player search whatever folder the program was started in.
     fields.MusicFolder = r.Text(Options, "music_folder", DefaultMusicFolder());
+    if (fields.MusicFolder.isEmpty()) fields.MusicFolder = DefaultMusicFolder();
 }
 
 void WriteCloseSettings(Registry &reg, const SettingsFields &fields, bool movesVisible, bool serverListening)

@@ -29,7 +29,7 @@ QString DefaultMusicFolder();
 // showtips, currenttip, sound_volume, music_volume, music_folder. Fills the engine unit's settings
 // (VsComputer, Level, BabyLevel, PlayerSide, SoundOn, ...) and the main-window fields. Corrections: the
 // level to 1..9 (below 1 is "0-baby": Level 1 with BabyLevel), the four styles to 0..1, the board size to 8
-// or 10, the volumes to 0..255, a port outside 0..65535 to 8173.
+// or 10, the volumes to 0..255, a port outside 0..65535 to 8173, an empty music folder to the default.
 void ReadGameSettings(const Registry &reg, SettingsFields &fields);
 
 // What the main window writes when it closes, in this order: "net" "service", "net" "port", "options"

@@ -196,6 +196,9 @@ void TReversiForm::NetMenuConnectClick()
     }
     const QString host = dlg.NetCallAddress->text().trimmed();
     if (host.isEmpty()) {
+        // No call was opened: nothing is pending, and the window listens again as before.
+        justconnecting = false;
+        if (needreopensrv) ReopenListening();
         ShowNetworkMessage(QStringLiteral("NETWORK: Connection failed - open socket error!"));
         return;
     }

@@ -210,6 +210,16 @@ TEST_F(MatchFileTest, Version1RestoresPracticeAndKeepsLevelAndEngine)
     EXPECT_EQ(History->Count, 2);
 }
 
+TEST_F(MatchFileTest, ZeroBabyAtAnotherLevelLoadsAsLevelOneWithItsMoves)
+{
+    const std::vector<TMove> moves = RecordsOfGame(2);
+    Apply({Black, true, false, false, false, 6});
+    ASSERT_TRUE(
+        History->LoadFromFile(Write("baby.vlg", Version2(8, moves, {White, true, false, true, false, 4}))));
+    EXPECT_EQ(CurrentSettings(), (Settings{White, true, false, true, false, 1}));
+    EXPECT_EQ(History->Count, 2);
+}
+
 TEST_F(MatchFileTest, EmptyVersion2FileIsTwentyFourBytesBothWays)
 {
     const Settings saved{Black, true, true, false, true, 5};

@@ -305,6 +305,29 @@ TEST_F(NetWindowTest, ListeningIsClosedWhileCallingAndOpenedAgainAfterwards)
     EXPECT_FALSE(form->isserver);
 }
 
+// A call with no address fails at once: it is reported, and the window listens again as it did before,
+// with no call left pending that a later socket error could be blamed on.
+TEST_F(NetWindowTest, CallWithoutAnAddressIsReportedAndListeningComesBack)
+{
+    StartListening();
+    for (const char *address : {"", "   "}) {
+        SCOPED_TRACE(std::string("address \"") + address + "\"");
+        answerer.seen.clear();
+        onCallDlg = [address](TCallDlg *d) {
+            d->NetCallAddress->setText(address);
+            d->OKBtn->click();
+        };
+        form->NetMenuConnect->trigger();
+        ASSERT_TRUE(Wait([this] { return !answerer.seen.isEmpty(); }));
+        EXPECT_EQ(answerer.seen, QStringList{"message: NETWORK: Connection failed - open socket error!"});
+        EXPECT_TRUE(form->Net->RevServerSocket->isListening());
+        EXPECT_TRUE(form->NetMenuListing->isChecked());
+        EXPECT_FALSE(form->needreopensrv);
+        EXPECT_FALSE(form->justconnecting);
+        EXPECT_TRUE(NetMenuIdle());
+    }
+}
+
 TEST_F(NetWindowTest, ChatBothWays)
 {
     StartListening();
