@@ -184,6 +184,12 @@ void TReversiForm::NetMenuConnectClick()
     if (dlg.exec() != QDialog::Accepted) return;
     // A caller taken while the dialog was open has the line now.
     if (!CallAllowed()) return;
+    // Without an address no call is placed, and a call still connecting goes on as it was placed.
+    const QString host = dlg.NetCallAddress->text().trimmed();
+    if (host.isEmpty()) {
+        ShowNetworkMessage(QStringLiteral("NETWORK: Connection failed - open socket error!"));
+        return;
+    }
     CallWhite = dlg.CallNetWhite->isChecked();
     Call8x8 = !dlg.CallNetSize10->isChecked();
     update();
@@ -193,14 +199,6 @@ void TReversiForm::NetMenuConnectClick()
         Net->CloseServer();
         TNetGlue::SetListening(*this);
         needreopensrv = true;
-    }
-    const QString host = dlg.NetCallAddress->text().trimmed();
-    if (host.isEmpty()) {
-        // No call was opened: nothing is pending, and the window listens again as before.
-        justconnecting = false;
-        if (needreopensrv) ReopenListening();
-        ShowNetworkMessage(QStringLiteral("NETWORK: Connection failed - open socket error!"));
-        return;
     }
     // "Connecting..." shows until the call connects or fails; the window stays live meanwhile.
     Net->ConnectAnimation.reset();
