@@ -383,7 +383,7 @@ class TReversiForm : public QMainWindow
     // The save or open dialog for a match; the chosen name, or empty when cancelled.
     QString AskMatchFileName(bool save);
     // With a peer connected, asks whether to end the network game for a match file, and ends it on Yes.
-    // False when the player keeps the game.
+    // False when the player keeps the game, or when another peer's game began while the question was open.
     bool AbandonNetworkGame();
     bool loadingMatch = false;
 

@@ -4,6 +4,7 @@
 #include "engine/match_file.h"
 #include "engine/move_history.h"
 #include "window/MovesListBox.h"
+#include "window/NetLink.h"
 #include "window/ReversiForm.h"
 #include "window/dialogs/SideDlg.h"
 #include "window/dialogs/message_boxes.h"
@@ -145,7 +146,11 @@ void TReversiForm::dropEvent(QDropEvent *event)
 bool TReversiForm::AbandonNetworkGame()
 {
     if (!connectflag) return true;
+    const std::uint64_t link = Net->Link;
     if (!AskYesNo(this, QStringLiteral("NETWORK: Do you want abort network game?"))) return false;
+    // The question waited: the peer may have left meanwhile (nothing is left to abandon), and another
+    // may have called and been taken, whose game nobody was asked about.
+    if (Net->Link != link) return !connectflag;
     NetMenuDisconnectClick();
     return true;
 }

@@ -575,6 +575,7 @@ void TReversiForm::EndNetworkGame(bool abandoned)
 
 void TReversiForm::NetMenuDisconnectClick()
 {
+    if (!Net->PeerLinked) return; // nobody to hang up on
     // Cleared first: closing from this side reports no abandoned game here.
     connectflag = false;
     TNetGlue::StopConnectAnimation(*this);
@@ -614,6 +615,7 @@ void TReversiForm::EnableLocalControls()
 
 void TReversiForm::NetMenuSendMessageClick()
 {
+    if (!Net->PeerLinked) return; // nobody to write to
     TSendDlg &dlg = *Net->SendDlg;
     if (dlg.isVisible()) return; // a line that arrives meanwhile only lands in the history
     CentreOn(&dlg, this);

@@ -24,7 +24,8 @@ const std::vector<std::int32_t> kPassAfterEight = {35, 36, 37, 27, 53, 38, 18, 1
 class TEventSpy : public QObject
 {
   public:
-    TEventSpy(QObject *watched, QEvent::Type type, std::function<void()> act) : type(type), act(std::move(act))
+    TEventSpy(QObject *watched, QEvent::Type type, std::function<void()> act)
+        : type(type), act(std::move(act))
     {
         watched->installEventFilter(this);
     }
@@ -413,6 +414,51 @@ TEST_F(NetWaitsTest, ACallConnectsWithTheColourAndSizeItWasPlacedWith)
     ASSERT_TRUE(Wait([] { return NetGame; }));
     EXPECT_EQ(BoardSize, 8);
     EXPECT_EQ(PlayerSide, White);
+}
+
+// The question whether to abort the game for a dropped match waits: the peer hangs up meanwhile, and
+// another calls and is taken. Yes then ends neither: the game it asked about is gone, and nobody was asked
+// about the new one, which goes on; the match is not opened over it.
+TEST_F(NetWaitsTest, YesToAbortingAGameThatEndedWhileAskingLeavesTheNextPeerAlone)
+{
+    StartListening();
+    QTemporaryDir dir;
+    const QString match = dir.filePath(QStringLiteral("m.vlg"));
+    ASSERT_TRUE(History->SaveToFile(match.toStdString()));
+    TPeer first, second;
+    AnsweredGame(first, "BB8FIRST");
+
+    int stage = 0;
+    onCallReq = [](TCallReq *d) { d->OkBtn->click(); };
+    answerer.custom = [&, hands = answerer.custom](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box || box->text() != QStringLiteral("NETWORK: Do you want abort network game?"))
+            return hands(w);
+        if (stage == 0) {
+            first.HangUp();
+            ++stage;
+        } else if (stage == 1 && !form->connectflag) {
+            second.sock->connectToHost(QHostAddress::LocalHost, WindowPort());
+            ++stage;
+        } else if (stage == 2 && form->connectflag) {
+            second.Send("BW8SECOND");
+            ++stage;
+        } else if (stage == 3 && second.got.find('Y') != std::string::npos) {
+            second.Send("G");
+            ++stage;
+        } else if (stage == 4 && NetGame) {
+            box->button(QMessageBox::Yes)->click();
+            ++stage;
+        }
+        return true;
+    };
+    form->WMDropFiles({match});
+    ASSERT_EQ(stage, 5);
+    Settle();
+    EXPECT_TRUE(NetGame && form->connectflag);
+    EXPECT_EQ(second.sock->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(PlayerSide, Black); // the second caller plays white
+    EXPECT_EQ(History->Count, 0);
 }
 
 // Makes the next skin reload wait (on its own thread) until release is set, at most ten seconds.

@@ -354,15 +354,26 @@ TEST_F(NetWindowTest, ChatBothWays)
     peer.Send("T");
     ASSERT_TRUE(Wait([&] { return sentMore && !form->Net->SendDlg->isVisible(); }));
     EXPECT_EQ(form->Net->SendDlg->Lines().mid(2), (QStringList{">>", ">>more"}));
-    // Sending after the peer has gone keeps the line here and sends nothing.
-    peer.HangUp();
-    ASSERT_TRUE(Wait([] { return !NetGame; }));
+    // A line sent after the peer has gone while the dialog was open stays here and goes nowhere.
+    bool hungUp = false;
+    onSendDlg = [&peer, &hungUp](TSendDlg *d) {
+        if (!hungUp) {
+            hungUp = true;
+            peer.HangUp();
+        } else if (!NetGame) {
+            d->SendedMessages->setEditText("");
+            d->OKBtn->click();
+        }
+    };
+    form->NetMenuSendMessage->trigger();
+    EXPECT_EQ(form->Net->SendDlg->Lines().last(), "<<");
+    // Afterwards there is nobody to write to: the command does nothing, even when called past its menu item.
     onSendDlg = [](TSendDlg *d) {
-        d->SendedMessages->setEditText("");
-        d->OKBtn->click();
+        ADD_FAILURE() << "the chat opened without a peer";
+        d->reject();
     };
     form->NetMenuSendMessageClick();
-    EXPECT_EQ(form->Net->SendDlg->Lines().last(), "<<");
+    Settle();
 }
 
 TEST_F(NetWindowTest, ChatLineSplitByTheNetworkIsOneLineAndNoCommand)
