@@ -345,6 +345,9 @@ class TReversiForm : public QMainWindow
     void StartFirstTurn();
     // The status bar of a game not begun: white to move, two discs each, move 0 of 0.
     void ShowStartTexts();
+    // The start position in the engine, the history and the help marks, with nothing left of the last game's
+    // animations or browsing; the board is not drawn yet.
+    void ClearForNewGame();
     // Plays a legal move of SideToMove: snapshot, history record, disc, flips, move number, sound and the
     // flip animation.
     void PlaceDisc(std::int32_t sq);

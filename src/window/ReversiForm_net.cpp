@@ -530,11 +530,7 @@ void TReversiForm::StartNetworkGame()
         }
     }
     if (SideDlg) (BoardSize == 8 ? SideDlg->RadioButton7 : SideDlg->RadioButton8)->setChecked(true);
-    EraseHelpMarks();
-    ResetAnimFlags();
-    NewGame();
-    HelpMoveNoMoves1st = true;
-    LeaveBrowsing();
+    ClearForNewGame();
     ShowStartTexts();
     DrawBoard();
     RepaintBoard();

@@ -25,13 +25,18 @@ void TReversiForm::NewGameItemClick()
     StartLocalGame();
 }
 
-void TReversiForm::StartLocalGame()
+void TReversiForm::ClearForNewGame()
 {
     EraseHelpMarks();
     ResetAnimFlags();
     NewGame();
     HelpMoveNoMoves1st = true;
     LeaveBrowsing();
+}
+
+void TReversiForm::StartLocalGame()
+{
+    ClearForNewGame();
     DisableUndoButtons();
     DrawBoard();
     RepaintBoard();

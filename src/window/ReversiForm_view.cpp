@@ -177,11 +177,7 @@ void TReversiForm::ApplySettings()
     }
 
     if (restart) {
-        EraseHelpMarks();
-        ResetAnimFlags();
-        NewGame();
-        HelpMoveNoMoves1st = true;
-        LeaveBrowsing();
+        ClearForNewGame();
         DisableUndoButtons();
         ShowStartTexts();
         NewPosX = 0;
