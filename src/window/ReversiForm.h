@@ -130,6 +130,7 @@ class TReversiForm : public QMainWindow
     bool OpenAllowed() const;
     bool DropAllowed() const; // a match dropped on the window
     bool CallAllowed() const;
+    bool ListenAllowed() const; // Allow call
     bool StyleAllowed() const; // the View menu's picture styles
 
     // The waits that keep handling events, for tests to act inside them: the hook runs on every pass.

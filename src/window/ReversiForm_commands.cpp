@@ -76,3 +76,10 @@ bool TReversiForm::CallAllowed() const
 {
     return !closing && Net && !Net->PeerLinked;
 }
+
+bool TReversiForm::ListenAllowed() const
+{
+    // A call being opened keeps listening closed until it has connected or failed: a caller taken meanwhile
+    // would share the line with the copy called.
+    return CallAllowed() && !justconnecting;
+}

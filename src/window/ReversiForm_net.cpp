@@ -148,7 +148,10 @@ void TReversiForm::OpenListeningAtStart()
 
 void TReversiForm::NetMenuListingClick()
 {
-    if (!CallAllowed()) return; // switched off while a peer is linked
+    if (!ListenAllowed()) {
+        if (Net) TNetGlue::SetListening(*this); // the check mark shows the socket again
+        return;
+    }
     if (Net->RevServerSocket->isListening())
         Net->CloseServer();
     else if (!Net->OpenServer())

@@ -204,8 +204,6 @@ void TReversiForm::RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, 
     const bool border = BorderSet != oldBorder;
     SqSize = SquareSizeFor(BoardSize);
     SqHalf = BoardSize == 8 ? 30 : 25;
-    const QRect before = frameGeometry();
-    RememberGeometry(before.top(), before.left(), before.width(), before.height());
     const std::filesystem::path data = DataFolder().toStdString();
     const bool small = BoardSize == 10;
     // The loading thread works on copies of the styles and touches nothing but the skin pictures, which
@@ -236,6 +234,10 @@ void TReversiForm::RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, 
         TakeStyleBack(FigureSet, figureStyle, SideDlg ? SideDlg->ComboBox1 : nullptr);
         TakeStyleBack(HelpSet, helpStyle, SideDlg ? SideDlg->ComboBox3 : nullptr);
         if (figures) SetFigureColourNames(FigureSet);
+        // The window as the wait leaves it: the move list may have been shown or hidden meanwhile, and
+        // re-centred the window itself.
+        const QRect before = frameGeometry();
+        RememberGeometry(before.top(), before.left(), before.width(), before.height());
         SizeClientArea();
         CreateBackBuffer(BoardSize * SqSize + 40, BoardSize * SqSize + 40);
     }

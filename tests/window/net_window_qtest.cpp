@@ -6,6 +6,10 @@
 #include "window/dialogs/net_dialogs.h"
 
 #include <QClipboard>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 
 TEST_F(NetWindowTest, AnsweredCallPlaysMovesBothWaysRestartsAndEndsAbandoned)
@@ -303,6 +307,45 @@ TEST_F(NetWindowTest, ListeningIsClosedWhileCallingAndOpenedAgainAfterwards)
     EXPECT_TRUE(third.Expect("A"));
     EXPECT_TRUE(form->connectflag);
     EXPECT_FALSE(form->isserver);
+}
+
+// While the call is being opened this copy does not listen, also when Allow call is chosen meanwhile: a
+// caller taken then would share the line with the copy called. The called copy here is slow to answer: its
+// queue of connections is full, so the call stays connecting.
+TEST_F(NetWindowTest, AllowCallWaitsUntilTheCallHasConnectedOrFailed)
+{
+    const int slow = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(slow, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(0x7F000002); // 127.0.0.2
+    ASSERT_EQ(bind(slow, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+    ASSERT_EQ(listen(slow, 0), 0);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(getsockname(slow, reinterpret_cast<sockaddr *>(&at), &length), 0);
+    const quint16 port = ntohs(at.sin_port);
+    QTcpSocket filler;
+    filler.connectToHost(QHostAddress("127.0.0.2"), port);
+    ASSERT_TRUE(filler.waitForConnected(2000));
+
+    StartListening({{"net/port", QString::number(port)}});
+    onCallDlg = [](TCallDlg *d) {
+        d->NetCallAddress->setText("127.0.0.2");
+        d->OKBtn->click();
+    };
+    form->NetMenuConnect->trigger();
+    Settle();
+    ASSERT_TRUE(form->justconnecting);
+    form->NetMenuListing->trigger();
+    EXPECT_FALSE(form->Net->RevServerSocket->isListening());
+    EXPECT_FALSE(form->NetMenuListing->isChecked());
+    TPeer third;
+    third.sock->connectToHost(QHostAddress::LocalHost, port);
+    Settle();
+    EXPECT_FALSE(form->connectflag) << "a caller was taken while the call connects";
+    EXPECT_TRUE(form->justconnecting);
+    form.reset();
+    close(slow);
 }
 
 // A call with no address fails at once: it is reported, and the window listens again as it did before,

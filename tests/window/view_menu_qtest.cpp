@@ -274,3 +274,36 @@ TEST_F(OptionsTest, ASlowReloadKeepsTheWindowLiveAndTheGameAsItWas)
     ClickSquare(ColumnOf(BoardSize, next), RowOf(BoardSize, next));
     EXPECT_EQ(History->Count, 4);
 }
+
+// The move list shown or hidden while the pictures load keeps the window's centre: the reload's own
+// re-centring starts from the window as it is once the pictures are in, not as it was before.
+TEST_F(OptionsTest, TheMoveListSwitchedDuringAReloadKeepsTheWindowsCentre)
+{
+    Start();
+    form->move(100, 80);
+    QApplication::processEvents();
+    const QPoint centre = form->frameGeometry().center();
+    const int width = form->frameGeometry().width();
+    const int list = form->MovesListWidth;
+    std::atomic<bool> release{false};
+    form->OnSkinReload = [&release] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!release && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    bool switched = false;
+    form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
+        if (kind != TReversiForm::TWaitKind::Skins || switched) return;
+        switched = true;
+        form->ShowMoves1->trigger();
+        release = true;
+    };
+    (BorderSet == 0 ? form->SelBrdr2 : form->SelBrdr1)->trigger();
+    form->OnSkinReload = nullptr;
+    form->OnWaitPass = nullptr;
+    ASSERT_TRUE(switched);
+    EXPECT_FALSE(form->MovesVisible || form->ShowMoves1->isChecked());
+    EXPECT_EQ(form->frameGeometry().width(), width - list);
+    EXPECT_LE(std::abs(form->frameGeometry().center().x() - centre.x()), 1);
+    EXPECT_EQ(form->frameGeometry().center().y(), centre.y());
+}
