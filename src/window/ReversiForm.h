@@ -341,7 +341,6 @@ class TReversiForm : public QMainWindow
     void createComponents();
     void createAnimationTimer();
     QAction *AddItem(QMenu *menu, QAction *&item, const QString &shortcut, int image);
-    void ConnectCommands();
     void FillStyleMenuImages(QMenu *menu);
     void StartFirstTurn();
     // The status bar of a game not begun: white to move, two discs each, move 0 of 0.
