@@ -54,7 +54,9 @@ TSearchHelpers::~TSearchHelpers()
         changed_.wait(lock, [this] { return !jobActive_; });
     }
     WaitIdle();
-    job_.fetch_add(JobStep, std::memory_order_release);
+    // A job that wants no helper wakes them to see closing_: the last job's work is done, and its context
+    // may be gone already.
+    job_.store((job_.load(std::memory_order_relaxed) / JobStep + 1) * JobStep, std::memory_order_release);
     job_.notify_all();
     for (std::thread &t : threads_)
         t.join();
