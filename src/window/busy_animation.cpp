@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <system_error>
 
 std::atomic<bool> BusyAnimationRunning{false};
 
@@ -108,7 +109,13 @@ void TBusyThread::Resume()
 {
     if (thread.joinable()) return;
     BusyAnimationRunning = true;
-    thread = std::thread([this] { Execute(); });
+    try {
+        thread = std::thread([this] { Execute(); });
+    } catch (const std::system_error &) {
+        // No thread to spare: the wait goes on without its animation, and nobody waits for one.
+        BusyAnimationRunning = false;
+        return;
+    }
     {
         std::unique_lock<std::mutex> hold(lock);
         wake.wait_for(hold, std::chrono::seconds(1), [this] { return frames.load() > 0; });
