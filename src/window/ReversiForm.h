@@ -28,6 +28,7 @@ class QFrame;
 class QMenu;
 class QPainter;
 class QRect;
+class QSlider;
 class QSystemTrayIcon;
 class QTcpSocket;
 class QTimer;
@@ -261,6 +262,9 @@ class TReversiForm : public QMainWindow
     HSTREAM MusicStream = 0;                          // 0: no music file open
     bool MusicPaused = true;                          // the music is held: switched off or minimised
     std::shared_ptr<TFolderSearch> MusicSearchRecord; // the open search of the music folder
+    // The volume dialog's music bar while the dialog is open: music that starts meanwhile is heard at the
+    // bar's volume, as the playing music is.
+    const QSlider *MusicPreview = nullptr;
 
     // The board view: back buffer, window surface and animation state. It exists for the window's whole
     // life and is declared before the fields below, which are its own under the window's names.

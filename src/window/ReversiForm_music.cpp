@@ -27,7 +27,8 @@ void TReversiForm::MusicStop()
 void TReversiForm::MusicPlay()
 {
     if (MusicStream != 0) {
-        BASS_ChannelSetAttribute(MusicStream, BASS_ATTRIB_VOL, MusicLevel(Settings.MusicVolume));
+        const std::int32_t volume = MusicPreview ? MusicPreview->value() : Settings.MusicVolume;
+        BASS_ChannelSetAttribute(MusicStream, BASS_ATTRIB_VOL, MusicLevel(volume));
         BASS_ChannelPlay(MusicStream, false);
     }
     MusicPaused = false;
@@ -95,7 +96,10 @@ void TReversiForm::Soundvolume1Click()
     dlg.TrackBarMusic->setValue(Settings.MusicVolume);
     const QRect main = frameGeometry();
     dlg.move(main.left() + (main.width() - dlg.width()) / 2, main.top() + (main.height() - dlg.height()) / 2);
-    if (dlg.exec() == QDialog::Accepted) {
+    MusicPreview = dlg.TrackBarMusic;
+    const int result = dlg.exec();
+    MusicPreview = nullptr;
+    if (result == QDialog::Accepted) {
         Settings.SoundVolume = dlg.TrackBarSound->value();
         Settings.MusicVolume = dlg.TrackBarMusic->value();
     }

@@ -607,6 +607,8 @@ void TReversiForm::EnableLocalControls()
         a->setEnabled(true);
     for (QWidget *w : LockedSettingsControls())
         w->setEnabled(true);
+    // The colour buttons follow the opponent buttons again.
+    if (SideDlg) SideDlg->GroupBox1Click();
     UpdateUndoButtons();
 }
 

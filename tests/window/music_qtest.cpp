@@ -157,6 +157,52 @@ TEST_F(MusicTest, TheVolumeDialogPreviewsTheMusicAndStoresOnOk)
     EXPECT_EQ(StoredText("options", "music_volume"), "40");
 }
 
+// While the dialog is open the music is heard at the music bar's volume, also when the music starts again
+// under it: the next file of the folder, or the music continued after the window was restored.
+TEST_F(MusicTest, TheVolumeDialogsPreviewHoldsWhileTheMusicStartsAgain)
+{
+    const QDir dir(folder.path());
+    MakeFolder(dir, {{"a.ogg", "message.ogg"}, {"b.ogg", "move.ogg"}});
+    if (!StartMusic(folder.path(), true)) GTEST_SKIP() << "no audio device";
+    struct Case {
+        const char *name;
+        std::function<bool()> startAgain;
+    };
+    const Case cases[] = {
+        {"the next file",
+         [&] {
+             const HSTREAM first = form->MusicStream;
+             return WaitUntil([&] { return form->MusicStream != 0 && form->MusicStream != first && Playing(); },
+                              10000);
+         }},
+        {"restored",
+         [&] {
+             form->AppOnMin();
+             form->AppOnRest();
+             return Playing();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool started = false;
+        int heard = -1;
+        answerer.custom = [&](QWidget *w) {
+            auto *dlg = qobject_cast<TVolumeForm *>(w);
+            if (!dlg) return false;
+            dlg->TrackBarMusic->setValue(40);
+            started = c.startAgain();
+            heard = MixerMusicVolume();
+            dlg->CancelBitBtn->click();
+            return true;
+        };
+        form->Soundvolume1->trigger();
+        ASSERT_TRUE(started);
+        EXPECT_EQ(heard, 20) << "the bar's 40 of 256";
+        EXPECT_EQ(MixerMusicVolume(), 60) << "cancelled: the stored 120 again";
+        EXPECT_EQ(form->Settings.MusicVolume, 120);
+    }
+}
+
 TEST_F(MusicTest, ChoosingTheFolder)
 {
     const QString standard = ProgramFolderForTests() + "/DATA/MUSIC";

@@ -384,6 +384,36 @@ TEST_F(NetWaitsTest, SettingsConfirmedAfterThePeerLeftKeepTheLocalOpponentAndCol
     EXPECT_EQ(SideDlg->Values().computerOpponent, vsComputer);
 }
 
+// Against another player the colour buttons of the settings dialog stay off, also once a call that locked
+// the dialog's controls ends: refused, or after the game it brought.
+TEST_F(NetWaitsTest, TheColourButtonsFollowTheOpponentAfterACall)
+{
+    for (const char *answer : {"N", "Y"}) {
+        SCOPED_TRACE(answer);
+        QTcpServer other;
+        Store({{"options/gamet", "human"}});
+        StartCalling(other, true, true);
+        ASSERT_FALSE(VsComputer);
+        ASSERT_FALSE(SideDlg->RadioButton3->isEnabled());
+        form->NetMenuConnect->trigger();
+        ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
+        TPeer peer(other.nextPendingConnection());
+        ASSERT_TRUE(peer.Expect("BW8"));
+        peer.Send(answer);
+        if (std::string(answer) == "Y") {
+            ASSERT_TRUE(Wait([] { return NetGame; }));
+            form->NetMenuDisconnect->trigger();
+        }
+        ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
+        EXPECT_TRUE(SideDlg->RadioButton2->isChecked());
+        EXPECT_TRUE(SideDlg->RadioButton1->isEnabled());
+        EXPECT_FALSE(SideDlg->RadioButton3->isEnabled());
+        EXPECT_FALSE(SideDlg->RadioButton4->isEnabled());
+        form.reset();
+        FreeSideDlg();
+    }
+}
+
 // While a call connects the window stays live: the call dialog may be opened again, changed and
 // cancelled. The call that connects offers the colour and size it was placed with.
 TEST_F(NetWaitsTest, ACallConnectsWithTheColourAndSizeItWasPlacedWith)
