@@ -636,3 +636,28 @@ TEST_F(TurnWaitsTest, CommandsWhileTheComputersMoveWaitsForTheFlipLeaveOneTurn)
         boxes.clear();
     }
 }
+
+TEST_F(TurnWaitsTest, TheWindowClosingWhileTheLevelQuestionIsOpenAppliesNothingMore)
+{
+    Start({{"options/anief", "no"}});
+    ClickSquare(2, 4);
+    ASSERT_EQ(History->Count, 2);
+    const tBoard board = Boards[0];
+    // The level question comes up; the window closes before it is answered Yes. The colour change of the
+    // same dialog would restart the game with the computer's first move.
+    answerer.custom = [this, hands = answerer.custom](QWidget *w) {
+        if (qobject_cast<QMessageBox *>(w) && form->isVisible()) form->close();
+        return hands(w);
+    };
+    replies = {QMessageBox::Yes};
+    Settings([](TSideDlg &d) {
+        d.ComboBox5->setCurrentIndex(3);
+        d.RadioButton4->setChecked(true);
+        return true;
+    });
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(GameOver) << "a closed window takes no more moves";
+    EXPECT_EQ(History->Count, 2);
+    EXPECT_EQ(Boards[0], board);
+    EXPECT_FALSE(form->MoveAnimationEnabled);
+}
