@@ -137,7 +137,8 @@ bool TReversiForm::CountStep()
             ShowResult(TFinalDlg::WhiteWon, c.W, c.B);
         else
             ShowResult(TFinalDlg::BlackWon, c.B, c.W);
-        if (counted && StillOn(ended)) Statistics1Click();
+        // Nor does the statistics window come up for a window closed while the result showed.
+        if (counted && StillOn(ended) && !closing) Statistics1Click();
         return false;
     }
     const bool whitePasses = c.whiteBlocked && SideToMove == White;

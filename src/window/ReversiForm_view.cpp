@@ -133,6 +133,9 @@ void TReversiForm::ApplySettings()
         AdvancedEngine = oldEngine;
         dlg.ComboBox2->setCurrentIndex(oldEngine ? 1 : 0);
     }
+    // The window closed while a question was open: the program is ending, and a restart now would bring
+    // back a game (and the computer's move) that no one sees.
+    if (closing) return;
 
     MusicOn = dlg.CheckBox6->isChecked();
     Music1->setChecked(MusicOn);

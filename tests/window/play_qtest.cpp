@@ -1,12 +1,13 @@
 // Playing against the computer through the real window: clicks, keys, passes, the end of the game,
 // statistics, and the computer thinking while the window stays live.
-#include "window_fixture.h"
+#include "options_fixture.h"
 
 #include "engine/search.h"
 
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -449,4 +450,214 @@ TEST_F(WindowTest, ThePeersMoveIsPlayedOnlyWhenPendingAndLegal)
     EXPECT_EQ(Panel(0), "Dark is moving");
     EXPECT_EQ(Panel(2), "Move 1/1");
     RemoteMovePending = false;
+}
+
+// The turn loop's boxes and waits with commands arriving meanwhile: the window closing, New, and settings
+// that restart the game or change the level.
+class TurnWaitsTest : public OptionsTest
+{
+  protected:
+    // act runs once, in the first result or pass box, and the box is answered once it has; act runs from
+    // the box's own event loop, where the boxes it opens get answered too.
+    void ActInFirstBox(const std::function<void()> &act)
+    {
+        answerer.custom = [this, act, state = std::make_shared<int>(0),
+                           first = std::make_shared<QPointer<QWidget>>(), hands = answerer.custom](QWidget *w) {
+            if (*state == 0 && qobject_cast<TFinalDlg *>(w)) {
+                *state = 1;
+                *first = w;
+                answerer.seen << QStringLiteral("final: ") + static_cast<TFinalDlg *>(w)->FinalMessage->text();
+                QTimer::singleShot(0, form.get(), [act, state] {
+                    act();
+                    *state = 2;
+                });
+            }
+            // Boxes that come up meanwhile (a turn started by the command) are answered as usual.
+            if (w != first->data()) return hands(w);
+            if (*state == 2) static_cast<TFinalDlg *>(w)->accept();
+            return true;
+        };
+    }
+
+  public:
+    // The commands the cases send.
+    void Close() { form->close(); }
+    void New() { form->NewGameItem->trigger(); }
+    void TenByTen()
+    {
+        Settings([](TSideDlg &d) {
+            d.RadioButton8->setChecked(true);
+            return true;
+        });
+    }
+    void LevelThree()
+    {
+        Settings([](TSideDlg &d) {
+            d.ComboBox5->setCurrentIndex(3);
+            return true;
+        });
+    }
+    void ComputerTakesColourTwo()
+    {
+        Settings([](TSideDlg &d) {
+            d.RadioButton4->setChecked(true);
+            return true;
+        });
+    }
+    QStringList Finals() const
+    {
+        QStringList finals;
+        for (const QString &s : answerer.seen)
+            if (s.startsWith(QStringLiteral("final: ")) || s == QStringLiteral("statistics")) finals << s;
+        return finals;
+    }
+};
+
+TEST_F(TurnWaitsTest, CommandsWhileTheResultShowsLeaveTheGameCountedOnce)
+{
+    struct Case {
+        const char *what;
+        void (TurnWaitsTest::*act)();
+        QStringList finals; // result and statistics boxes, in order
+        std::int32_t count; // moves recorded afterwards
+        bool over;
+    };
+    const Case cases[] = {
+        // The program is ending: no statistics window comes up after the result.
+        {"the window closes", &TurnWaitsTest::Close, {"final: Tie up"}, 1, true},
+        {"New", &TurnWaitsTest::New, {"final: Tie up"}, 0, false},
+        {"settings change the size", &TurnWaitsTest::TenByTen, {"final: Tie up"}, 0, false},
+        // The ended game stays on the board: its statistics come up; an ended game asks nothing.
+        {"settings change the level", &TurnWaitsTest::LevelThree, {"final: Tie up", "statistics"}, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Start({{"options/anief", "no"}});
+        SetPosition({".BW", "", "", "", "", "", "", "BBB"});
+        ActInFirstBox([this, &c] { (this->*c.act)(); });
+        ClickSquare(0, 0);
+        EXPECT_EQ(Finals(), c.finals) << Finals().join(" / ").toStdString();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+        EXPECT_EQ(History->Count, c.count);
+        EXPECT_EQ(GameOver, c.over);
+        // The tie is counted once, at 0-baby on 8 x 8 with the "Normal" engine.
+        EXPECT_EQ(Counter(0), 1u);
+        EXPECT_EQ(Counter(StatTies), 1u);
+        for (std::size_t i = 16; i < StatTableSize; i += 4)
+            ASSERT_EQ(Counter(i), 0u) << "offset " << i;
+        form.reset();
+        ResetStore();
+        answerer.seen.clear();
+    }
+}
+
+TEST_F(TurnWaitsTest, CommandsWhileAPassShowsEndTheComputersTurn)
+{
+    struct Case {
+        const char *what;
+        void (TurnWaitsTest::*act)();
+        QStringList finals;
+        std::int32_t count;
+        std::int32_t side; // to move afterwards
+        bool over;
+    };
+    const Case cases[] = {
+        {"the window closes", &TurnWaitsTest::Close, {"final: Bright pass"}, 2, Black, true},
+        {"New", &TurnWaitsTest::New, {"final: Bright pass"}, 0, White, false},
+        {"settings change the size", &TurnWaitsTest::TenByTen, {"final: Bright pass"}, 0, White, false},
+        // The new game's first move is the computer's, once.
+        {"settings give the computer colour 2", &TurnWaitsTest::ComputerTakesColourTwo, {"final: Bright pass"},
+         1, Black, false},
+        // The game becomes practice and the computer's second move ends it, uncounted.
+        {"settings change the level",
+         &TurnWaitsTest::LevelThree,
+         {"final: Bright pass", "final: Dark won 8 : 3"},
+         3,
+         White,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Start({{"options/anief", "no"}});
+        SetPosition({"BWW", "", "", "", ".BW", "", "", "BWW"});
+        replies = {QMessageBox::Yes};
+        ActInFirstBox([this, &c] { (this->*c.act)(); });
+        ClickSquare(0, 4);
+        EXPECT_EQ(Finals(), c.finals) << Finals().join(" / ").toStdString();
+        EXPECT_EQ(History->Count, c.count);
+        EXPECT_EQ(SideToMove, c.side);
+        EXPECT_EQ(GameOver, c.over);
+        for (std::size_t i = 0; i < StatTableSize; i += 4)
+            ASSERT_EQ(Counter(i), 0u) << "offset " << i;
+        form.reset();
+        ResetStore();
+        answerer.seen.clear();
+        boxes.clear();
+    }
+}
+
+TEST_F(TurnWaitsTest, CommandsWhileTheComputersMoveWaitsForTheFlipLeaveOneTurn)
+{
+    struct Case {
+        const char *what;
+        void (TurnWaitsTest::*act)();
+        std::int32_t count;
+        std::int32_t side;
+        bool over;
+    };
+    const Case cases[] = {
+        {"the window closes", &TurnWaitsTest::Close, 1, Black, true},
+        {"New", &TurnWaitsTest::New, 0, White, false},
+        {"settings change the size", &TurnWaitsTest::TenByTen, 0, White, false},
+        {"settings give the computer colour 2", &TurnWaitsTest::ComputerTakesColourTwo, 1, Black, false},
+        // The game goes on as practice: the computer answers the human's move once.
+        {"settings change the level", &TurnWaitsTest::LevelThree, 2, White, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        replies = {QMessageBox::Yes};
+        bool acted = false;
+        form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
+            if (kind != TReversiForm::TWaitKind::Flip || acted) return;
+            acted = true;
+            (this->*c.act)();
+        };
+        ClickSquare(2, 4);
+        form->OnWaitPass = nullptr;
+        ASSERT_TRUE(acted);
+        EXPECT_TRUE(WaitUntil([&] { return !form->MoveAnimationEnabled; }));
+        EXPECT_EQ(History->Count, c.count);
+        EXPECT_EQ(SideToMove, c.side);
+        EXPECT_EQ(GameOver, c.over);
+        EXPECT_FALSE(form->TurnInProgress());
+        form.reset();
+        ResetStore();
+        boxes.clear();
+    }
+}
+
+TEST_F(TurnWaitsTest, TheWindowClosingWhileTheLevelQuestionIsOpenAppliesNothingMore)
+{
+    Start({{"options/anief", "no"}});
+    ClickSquare(2, 4);
+    ASSERT_EQ(History->Count, 2);
+    const tBoard board = Boards[0];
+    // The level question comes up; the window closes before it is answered Yes. The colour change of the
+    // same dialog would restart the game with the computer's first move.
+    answerer.custom = [this, hands = answerer.custom](QWidget *w) {
+        if (qobject_cast<QMessageBox *>(w) && form->isVisible()) form->close();
+        return hands(w);
+    };
+    replies = {QMessageBox::Yes};
+    Settings([](TSideDlg &d) {
+        d.ComboBox5->setCurrentIndex(3);
+        d.RadioButton4->setChecked(true);
+        return true;
+    });
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(GameOver) << "a closed window takes no more moves";
+    EXPECT_EQ(History->Count, 2);
+    EXPECT_EQ(Boards[0], board);
+    EXPECT_FALSE(form->MoveAnimationEnabled);
 }
