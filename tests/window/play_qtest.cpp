@@ -338,6 +338,9 @@ TEST_F(WindowTest, TheWindowStaysLiveWhileTheComputerThinks)
     PlayOpening(36);
     int framesDuringSearch = 0, lastFrame = -1, samplesDuringSearch = 0;
     bool menuStayedOn = false, cursorWasNotWait = false;
+    // The search holds on once it has its position until the window has shown two frames meanwhile:
+    // a fast search must not make the test pass or fail by chance.
+    TPositionGate gate;
     TSampler sampler([&] {
         if (!EngineRunning) return;
         ++samplesDuringSearch;
@@ -346,6 +349,7 @@ TEST_F(WindowTest, TheWindowStaysLiveWhileTheComputerThinks)
         menuStayedOn |=
             form->NewGameItem->isEnabled() || form->HintItem->isEnabled() || form->OptionsItem->isEnabled();
         cursorWasNotWait |= form->cursor().shape() != Qt::WaitCursor;
+        if (samplesDuringSearch >= 2 && framesDuringSearch >= 2) gate.Open();
     });
     const int before = History->Count;
     const std::int32_t sq = FirstLegalSquare();
@@ -406,10 +410,12 @@ TEST_F(WindowTest, ClosingDuringASearchLeavesNoThreadBehind)
     Start(kDeepSearch);
     PlayOpening(38);
     bool closed = false;
+    TPositionGate gate; // the search holds on once it has its position, until the window has closed
     TSampler sampler([&] {
         if (EngineRunning && !closed) {
             closed = true;
             form->close();
+            gate.Open();
         }
     });
     const int before = History->Count;
