@@ -491,16 +491,6 @@ TEST_F(NetWaitsTest, YesToAbortingAGameThatEndedWhileAskingLeavesTheNextPeerAlon
     EXPECT_EQ(History->Count, 0);
 }
 
-// Makes the next skin reload wait (on its own thread) until release is set, at most ten seconds.
-void SlowReload(TReversiForm &form, std::atomic<bool> &release)
-{
-    form.OnSkinReload = [&release] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!release && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    };
-}
-
 TEST_F(NetWaitsTest, APeerMoveDuringAReloadWaitsAndIsPlayedAfterIt)
 {
     TPeer peer;

@@ -231,11 +231,7 @@ TEST_F(OptionsTest, ASlowReloadKeepsTheWindowLiveAndTheGameAsItWas)
     const std::int32_t figures = FigureSet, help = HelpSet;
     // The reload waits until the test has seen what it needs.
     std::atomic<bool> release{false};
-    form->OnSkinReload = [&release] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!release && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    };
+    SlowReload(*form, release);
     TPaintCounter panelPaints;
     int passes = 0;
     bool suspended = true, refused = true;
@@ -286,11 +282,7 @@ TEST_F(OptionsTest, TheMoveListSwitchedDuringAReloadKeepsTheWindowsCentre)
     const int width = form->frameGeometry().width();
     const int list = form->MovesListWidth;
     std::atomic<bool> release{false};
-    form->OnSkinReload = [&release] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!release && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    };
+    SlowReload(*form, release);
     bool switched = false;
     form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
         if (kind != TReversiForm::TWaitKind::Skins || switched) return;

@@ -24,11 +24,14 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // The built program's folder, which holds DATA and docs: the first folder upward from the test program
@@ -41,6 +44,16 @@ inline QString ProgramFolderForTests()
         if (!dir.cdUp()) break;
     }
     return QCoreApplication::applicationDirPath();
+}
+
+// Makes the next skin reload wait (on its own thread) until release is set, at most ten seconds.
+inline void SlowReload(TReversiForm &form, std::atomic<bool> &release)
+{
+    form.OnSkinReload = [&release] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!release && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
 }
 
 // Closes every modal box as soon as it opens and keeps a line per box: "final: <message>",
