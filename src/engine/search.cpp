@@ -47,6 +47,11 @@ constexpr std::int32_t SharedTableDepth = 3;
 // alone is the order of the plain search; a second shortens the chains of better and better moves that an
 // unsettled position brings, for a little more work.
 constexpr std::int32_t ExactSearches = 2;
+// A root whose first move, searched to the full depth, falls at least this far below the value the shallower
+// pass gave it (half a corner's weight) was ordered by a pass that did not see far enough.
+constexpr std::int32_t RecheckDrop = 49;
+// The value of a first root move that no shallower pass has searched.
+constexpr std::int32_t NoPromise = -Infinity;
 // Nodes at least this deep look their children up in the table before searching any of them.
 constexpr std::int32_t EtcDepth = 4;
 // Searches at least this deep are preceded by shallower ones of the same parity (1, 3, 5, ... or 2, 4,
@@ -144,7 +149,7 @@ template <class G> class TSearcher
 
     std::int32_t RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply);
     std::int32_t BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
-                           std::int32_t depth, std::int32_t first, std::int32_t &value);
+                           std::int32_t depth, std::int32_t first, std::int32_t promised, std::int32_t &value);
     std::int32_t RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
                            std::int32_t alpha, std::int32_t beta);
     std::int32_t Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
@@ -274,11 +279,11 @@ std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32
             tableDepth_ = SharedTableDepth;
         }
     }
-    std::int32_t first = 0, value = 0;
+    std::int32_t first = 0, value = NoPromise;
     if (depth >= DeepenDepth)
         for (std::int32_t d = 2 - depth % 2; d < depth && first >= 0; d += 2)
-            first = BestFirst(own, opp, squares, count, d, first, value);
-    const std::int32_t best = first >= 0 ? BestFirst(own, opp, squares, count, depth, first, value) : -1;
+            first = BestFirst(own, opp, squares, count, d, first, NoPromise, value);
+    const std::int32_t best = first >= 0 ? BestFirst(own, opp, squares, count, depth, first, value, value) : -1;
     if (parallel) {
         // A stop request must end the thread at once; the helpers end on their own a moment later (and
         // their nodes are not counted).
@@ -296,20 +301,45 @@ std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32
 }
 
 // One pass over the root moves (squares, in the square order): squares[first] first, then the others in
-// order, shared with the helpers. Returns the index of the answer and its value, or -1 when stopped.
+// order, shared with the helpers. promised: the value a shallower pass found for squares[first] (NoPromise
+// when none did). Returns the index of the answer and its value, or -1 when stopped.
+//
+// When the first move falls far below its promise, the shallower passes were misled by a threat just past
+// their horizon, and so is their order of the other moves: they probe against a low best, and many pass
+// and are searched exactly, one better than the other. A pass one ply shallower sees the threat from the
+// other side; its answer is searched next, with the whole window above the best so far.
 template <class G>
 std::int32_t TSearcher<G>::BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
-                                     std::int32_t depth, std::int32_t first, std::int32_t &value)
+                                     std::int32_t depth, std::int32_t first, std::int32_t promised,
+                                     std::int32_t &value)
 {
     const std::int32_t firstBit = BitOfCell<G>(squares[first]);
     TBest best{RootAlpha, RootBeta};
     best.value = Child(own, opp, firstBit, Flips<G>(firstBit, own, opp), depth, true, RootAlpha, RootBeta);
     best.move = first;
     if (aborted_) return -1;
-    if (MayShare(depth, count - 1)) {
+    std::int32_t second = -1;
+    if (promised != NoPromise && promised - best.value >= RecheckDrop) {
+        std::int32_t secondValue;
+        second = BestFirst(own, opp, squares, count, depth - 1, first, NoPromise, secondValue);
+        if (second < 0) return -1;
+        if (second == first) {
+            second = -1;
+        } else {
+            const std::int32_t bit = BitOfCell<G>(squares[second]);
+            const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, true,
+                                         second < first ? best.value - 1 : best.value, RootBeta);
+            if (aborted_) return -1;
+            if (v > best.value || (v == best.value && second < first)) {
+                best.value = v;
+                best.move = second;
+            }
+        }
+    }
+    if (MayShare(depth, count - (second >= 0 ? 2 : 1))) {
         Split &sp = NewSplit(own, opp, depth, RootBeta, true, best);
         for (std::int32_t i = 0; i < count; ++i) {
-            if (i == first) continue;
+            if (i == first || i == second) continue;
             auto &m = sp.moves[sp.count++];
             m.bit = BitOfCell<G>(squares[i]);
             m.flips = Flips<G>(m.bit, own, opp);
@@ -322,7 +352,7 @@ std::int32_t TSearcher<G>::BestFirst(Bits own, Bits opp, const std::int32_t *squ
         }
     }
     for (std::int32_t i = 0; i < count; ++i) {
-        if (i == first) continue;
+        if (i == first || i == second) continue;
         const std::int32_t bit = BitOfCell<G>(squares[i]);
         const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, false,
                                      i < best.move ? best.value - 1 : best.value, RootBeta);
