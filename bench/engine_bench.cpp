@@ -3,8 +3,8 @@
 //   engine_bench [--quick] [--fast [--idle MS]] [--levels A-B] [--size 8|10] [--count N]
 //       A fixed set of middle-game positions of each size, searched at each level (1..9 unless --levels)
 //       with both engines by the fast search and by the plain reading of the algorithm side by side:
-//       median and worst time per move, nodes per second, the median speed-up, and whether every answer
-//       was the same. Then the stop latency of a level-9 search. --quick: 10 positions per size; --fast:
+//       median and worst time per move (and the worst move's nodes), nodes per second, the median speed-up,
+//       and whether every answer was the same. Then the stop latency of a level-9 search. --quick: 10 positions per size; --fast:
 //       the fast search only (no speed-up, no check); --idle MS: with --fast, each position is searched
 //       once after MS milliseconds of rest, as a game's search follows the player's thinking (the
 //       side-by-side run rests the helpers during each plain search anyway).
@@ -113,11 +113,17 @@ void BenchLevel(const std::vector<TTestPosition> &positions, std::int32_t level,
     std::uint64_t nodes = 0, literalNodes = 0;
     double totalMs = 0, literalTotalMs = 0;
     std::int32_t same = 0;
+    TRun worst;
+    std::int32_t worstMove = 0;
     for (const TTestPosition &p : positions) {
         LoadPosition(p);
         SetPlayingLevel(level, advanced);
         const TRun fast = IdleMs > 0 && !RunPlain ? AfterRest() : Timed(FastSearch);
         const TRun literal = RunPlain ? Timed(LiteralSearch) : fast;
+        if (fast.ms > worst.ms) {
+            worst = fast;
+            worstMove = p.moveNumber;
+        }
         fastMs.push_back(fast.ms);
         literalMs.push_back(literal.ms);
         speedUps.push_back(literal.ms / fast.ms);
@@ -137,6 +143,9 @@ void BenchLevel(const std::vector<TTestPosition> &positions, std::int32_t level,
                 *std::max_element(fastMs.begin(), fastMs.end()), nodes / totalMs / 1000.0, Median(literalMs),
                 Median(speedUps), same, positions.size(), literalNodes / literalTotalMs / 1000.0,
                 static_cast<double>(literalNodes) / static_cast<double>(nodes));
+    // Its positions per millisecond tell a heavy search from one the machine held up.
+    std::printf("     worst: move %d of its game, %.2f million positions, %.1f Mnodes/s\n", worstMove,
+                static_cast<double>(worst.nodes) / 1e6, static_cast<double>(worst.nodes) / worst.ms / 1000.0);
     std::fflush(stdout);
 }
 
