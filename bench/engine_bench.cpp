@@ -4,10 +4,10 @@
 //       A fixed set of middle-game positions of each size, searched at each level (1..9 unless --levels)
 //       with both engines by the fast search and by the plain reading of the algorithm side by side:
 //       median and worst time per move (and the worst move's nodes), nodes per second, the median speed-up,
-//       and whether every answer was the same. Then the stop latency of a level-9 search. --quick: 10 positions per size; --fast:
-//       the fast search only (no speed-up, no check); --idle MS: with --fast, each position is searched
-//       once after MS milliseconds of rest, as a game's search follows the player's thinking (the
-//       side-by-side run rests the helpers during each plain search anyway).
+//       and whether every answer was the same. Then the stop latency of a level-9 search. --quick: 10
+//       positions per size; --fast: the fast search only (no speed-up, no check); --idle MS: with --fast,
+//       each position is searched once after MS milliseconds of rest, as a game's search follows the
+//       player's thinking (the side-by-side run rests the helpers during each plain search anyway).
 //   engine_bench positions FILE
 //       One position per line: SIZE SIDE LEVEL BABY ADV BOARDTEXT (BOARDTEXT: column by column, "w" colour 2,
 //       "b" colour 3, "+" empty). Prints the chosen cell (1000 for none), the node count and the time.

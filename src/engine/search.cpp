@@ -149,7 +149,8 @@ template <class G> class TSearcher
 
     std::int32_t RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply);
     std::int32_t BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
-                           std::int32_t depth, std::int32_t first, std::int32_t promised, std::int32_t &value);
+                           std::int32_t depth, std::int32_t first, std::int32_t promised,
+                           std::int32_t &value);
     std::int32_t RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
                            std::int32_t alpha, std::int32_t beta);
     std::int32_t Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
@@ -283,7 +284,8 @@ std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32
     if (depth >= DeepenDepth)
         for (std::int32_t d = 2 - depth % 2; d < depth && first >= 0; d += 2)
             first = BestFirst(own, opp, squares, count, d, first, NoPromise, value);
-    const std::int32_t best = first >= 0 ? BestFirst(own, opp, squares, count, depth, first, value, value) : -1;
+    const std::int32_t best =
+        first >= 0 ? BestFirst(own, opp, squares, count, depth, first, value, value) : -1;
     if (parallel) {
         // A stop request must end the thread at once; the helpers end on their own a moment later (and
         // their nodes are not counted).
