@@ -148,6 +148,8 @@ template <class G> class TSearcher
     }
 
     std::int32_t RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply);
+    std::int32_t Deepen(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
+                        std::int32_t depth, std::int32_t first, std::int32_t &value);
     std::int32_t BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
                            std::int32_t depth, std::int32_t first, std::int32_t promised,
                            std::int32_t &value);
@@ -280,10 +282,8 @@ std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32
             tableDepth_ = SharedTableDepth;
         }
     }
-    std::int32_t first = 0, value = NoPromise;
-    if (depth >= DeepenDepth)
-        for (std::int32_t d = 2 - depth % 2; d < depth && first >= 0; d += 2)
-            first = BestFirst(own, opp, squares, count, d, first, NoPromise, value);
+    std::int32_t value = NoPromise;
+    const std::int32_t first = Deepen(own, opp, squares, count, depth, 0, value);
     const std::int32_t best =
         first >= 0 ? BestFirst(own, opp, squares, count, depth, first, value, value) : -1;
     if (parallel) {
@@ -302,6 +302,19 @@ std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32
     return -value;
 }
 
+// The shallower passes before a pass of the given depth, starting with squares[first]: the index of the
+// move the deepest of them found best and, in value, its value (unchanged when the depth takes none);
+// -1 when stopped.
+template <class G>
+std::int32_t TSearcher<G>::Deepen(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
+                                  std::int32_t depth, std::int32_t first, std::int32_t &value)
+{
+    if (depth >= DeepenDepth)
+        for (std::int32_t d = 2 - depth % 2; d < depth && first >= 0; d += 2)
+            first = BestFirst(own, opp, squares, count, d, first, NoPromise, value);
+    return first;
+}
+
 // One pass over the root moves (squares, in the square order): squares[first] first, then the others in
 // order, shared with the helpers. promised: the value a shallower pass found for squares[first] (NoPromise
 // when none did). Returns the index of the answer and its value, or -1 when stopped.
@@ -309,7 +322,8 @@ std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32
 // When the first move falls far below its promise, the shallower passes were misled by a threat just past
 // their horizon, and so is their order of the other moves: they probe against a low best, and many pass
 // and are searched exactly, one better than the other. A pass one ply shallower sees the threat from the
-// other side; its answer is searched next, with the whole window above the best so far.
+// other side (after passes of its own parity); its answer is searched next, with the whole window above the
+// best so far.
 template <class G>
 std::int32_t TSearcher<G>::BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
                                      std::int32_t depth, std::int32_t first, std::int32_t promised,
@@ -322,8 +336,10 @@ std::int32_t TSearcher<G>::BestFirst(Bits own, Bits opp, const std::int32_t *squ
     if (aborted_) return -1;
     std::int32_t second = -1;
     if (promised != NoPromise && promised - best.value >= RecheckDrop) {
-        std::int32_t secondValue;
-        second = BestFirst(own, opp, squares, count, depth - 1, first, NoPromise, secondValue);
+        std::int32_t secondValue = NoPromise;
+        second = Deepen(own, opp, squares, count, depth - 1, first, secondValue);
+        if (second >= 0)
+            second = BestFirst(own, opp, squares, count, depth - 1, second, NoPromise, secondValue);
         if (second < 0) return -1;
         if (second == first) {
             second = -1;
