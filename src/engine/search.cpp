@@ -160,8 +160,10 @@ template <class G> class TSearcher
     std::int32_t Interior(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t alpha,
                           std::int32_t beta);
     // The value for the side to move of playing bit with flips: a null-window probe first unless first.
-    std::int32_t Child(Bits own, Bits opp, std::int32_t bit, Bits flips, std::int32_t depth, bool first,
-                       std::int32_t alpha, std::int32_t beta);
+    // Inlined into every caller: it runs once for each child, and its call cost more than its few lines.
+    [[gnu::always_inline]] inline std::int32_t Child(Bits own, Bits opp, std::int32_t bit, Bits flips,
+                                                     std::int32_t depth, bool first, std::int32_t alpha,
+                                                     std::int32_t beta);
 
     // Whether a node of this depth with moves left still to search may share them out now.
     bool MayShare(std::int32_t depth, std::int32_t movesLeft) const
