@@ -1,5 +1,7 @@
 #include "engine/bitboard.h"
 
+#include <array>
+
 #ifdef VELTO_VECTOR_MOVES
 #include <immintrin.h>
 #endif
@@ -130,19 +132,58 @@ __attribute__((target("avx2"))) std::uint64_t LegalMovesVector8(std::uint64_t ow
            ~(own | opp);
 }
 
-// The runs from the one square, kept where the cell after the run holds own.
+namespace
+{
+
+// The eight rays of each square in two vectors: towards higher bits (Rays8 directions 0..3: steps 8, 1, 9
+// and 7) and towards lower ones (directions 4..7, the same steps).
+struct alignas(32) TRayLanes {
+    std::uint64_t up[4], down[4];
+};
+
+constexpr std::array<TRayLanes, 64> BuildRayLanes()
+{
+    constexpr TRays<Geometry8> rays = BuildRays<Geometry8>();
+    std::array<TRayLanes, 64> lanes{};
+    for (std::int32_t bit = 0; bit < 64; ++bit)
+        for (std::int32_t d = 0; d < 4; ++d) {
+            lanes[bit].up[d] = rays.ray[d][bit];
+            lanes[bit].down[d] = rays.ray[d + 4][bit];
+        }
+    return lanes;
+}
+constinit const std::array<TRayLanes, 64> RayLanes8 = BuildRayLanes();
+
+} // namespace
+
+// Each ray's run of opp up to its nearest cell that is not opp, kept where that cell holds own. Towards
+// higher bits the nearest such cell is the lowest bit of the ray outside opp; towards lower bits the
+// highest, found by smearing those cells down the ray (three doublings cover its 7 cells).
 __attribute__((target("avx2"))) std::uint64_t FlipsVector8(std::int32_t bit, std::uint64_t own,
                                                            std::uint64_t opp)
 {
-    const TVectorRuns r = VectorRuns(opp);
-    __m256i up, down;
-    FillRuns(r, _mm256_set1_epi64x(static_cast<long long>(std::uint64_t{1} << bit)), up, down);
     const __m256i mine = _mm256_set1_epi64x(static_cast<long long>(own));
+    const __m256i theirs = _mm256_set1_epi64x(static_cast<long long>(opp));
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i openUp = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_sllv_epi64(up, r.shift), mine), zero);
-    const __m256i openDown =
-        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_srlv_epi64(down, r.shift), mine), zero);
-    return AllLanes(_mm256_or_si256(_mm256_andnot_si256(openUp, up), _mm256_andnot_si256(openDown, down)));
+    const __m256i up = _mm256_load_si256(reinterpret_cast<const __m256i *>(RayLanes8[bit].up));
+    const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i *>(RayLanes8[bit].down));
+
+    const __m256i stopUp = _mm256_andnot_si256(theirs, up);
+    const __m256i nearUp = _mm256_and_si256(stopUp, _mm256_sub_epi64(zero, stopUp));
+    const __m256i runUp = _mm256_and_si256(up, _mm256_add_epi64(nearUp, _mm256_cmpeq_epi64(zero, zero)));
+    const __m256i openUp = _mm256_cmpeq_epi64(_mm256_and_si256(nearUp, mine), zero);
+
+    const __m256i step = _mm256_set_epi64x(7, 9, 1, 8), step2 = _mm256_add_epi64(step, step);
+    const __m256i stopDown = _mm256_andnot_si256(theirs, down);
+    __m256i beyond = _mm256_or_si256(stopDown, _mm256_srlv_epi64(stopDown, step));
+    beyond = _mm256_or_si256(beyond, _mm256_srlv_epi64(beyond, step2));
+    beyond = _mm256_or_si256(beyond, _mm256_srlv_epi64(beyond, _mm256_add_epi64(step2, step2)));
+    const __m256i runDown = _mm256_andnot_si256(beyond, down);
+    const __m256i nearDown = _mm256_andnot_si256(_mm256_srlv_epi64(beyond, step), stopDown);
+    const __m256i openDown = _mm256_cmpeq_epi64(_mm256_and_si256(nearDown, mine), zero);
+
+    return AllLanes(
+        _mm256_or_si256(_mm256_andnot_si256(openUp, runUp), _mm256_andnot_si256(openDown, runDown)));
 }
 
 namespace

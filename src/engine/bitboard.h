@@ -166,6 +166,12 @@ template <class G> typename G::Bits LegalMovesPortable(typename G::Bits own, typ
 // Processors with AVX2 find the moves and flips of all four lines at once; the build itself
 // targets every x86-64, so the choice is made when the program starts.
 extern const bool HasVectorMoves;
+// Calls f, never inlined: the callers of the vector routines would otherwise carry the portable code
+// inline, and its registers saved and restored on every call.
+template <class F, class... A> [[gnu::noinline]] auto OutOfLine(F f, A... a)
+{
+    return f(a...);
+}
 std::uint64_t LegalMovesVector8(std::uint64_t own, std::uint64_t opp);
 Bits128 LegalMovesVector10(Bits128 own, Bits128 opp);
 #endif
@@ -180,8 +186,10 @@ template <class G> typename G::Bits LegalMoves(typename G::Bits own, typename G:
         else
             return LegalMovesVector10(own, opp);
     }
-#endif
+    return OutOfLine(LegalMovesPortable<G>, own, opp);
+#else
     return LegalMovesPortable<G>(own, opp);
+#endif
 }
 
 // The cells beyond each cell in each direction, up to the edge. Directions 0..3 walk towards higher bits
@@ -264,6 +272,8 @@ template <class G> typename G::Bits Flips(std::int32_t bit, typename G::Bits own
         else
             return FlipsVector10(bit, own, opp);
     }
-#endif
+    return OutOfLine(FlipsPortable<G>, bit, own, opp);
+#else
     return FlipsPortable<G>(bit, own, opp);
+#endif
 }

@@ -74,9 +74,8 @@ constexpr TWeightTables<G> BuildWeightTables(const std::array<std::int32_t, Span
                 const std::int16_t positive = std::max<std::int16_t>(weight, 0);
                 const std::int32_t top = 1 << j;
                 for (std::int32_t v = top; v < 2 * top; ++v) {
-                    w.Sum[taken][k][v] = static_cast<std::int16_t>(w.Sum[taken][k][v - top] + weight);
-                    w.Positive[taken][k][v] =
-                        static_cast<std::int16_t>(w.Positive[taken][k][v - top] + positive);
+                    w.Sum[taken][k][v] = w.Sum[taken][k][v - top] + weight;
+                    w.Positive[taken][k][v] = w.Positive[taken][k][v - top] + positive;
                 }
             }
     }

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 
 // One weight per cell of the span from the first to the last playing cell (index cell - 11 or cell - 13);
 // frame cells weigh 0. The dynamic tables are used once a corner is taken; their corner-neighbour entries
@@ -44,11 +43,12 @@ struct TEvalSettings {
 // The weights for every combination of taken corners, by bitboard: Sum[table][k][byte] is the weight of
 // the discs that byte k holds, Positive[table][k][byte] the same counting only positive weights,
 // Weight[table][bit] the weight of one disc. Table 0 is the static table; table c
-// (1..15) the dynamic one with corners c taken (bit i: the i-th corner of CornerNeighbours).
+// (1..15) the dynamic one with corners c taken (bit i: the i-th corner of CornerNeighbours). The byte sums
+// are 32 bits wide so that an addition takes them straight from memory.
 template <class G> struct TWeightTables {
     static constexpr std::int32_t Bytes = (G::ColumnBits * G::Size + 7) / 8;
-    std::int16_t Sum[16][Bytes][256];
-    std::int16_t Positive[16][Bytes][256];
+    std::int32_t Sum[16][Bytes][256];
+    std::int32_t Positive[16][Bytes][256];
     std::int16_t Weight[16][8 * Bytes];
 };
 extern const TWeightTables<Geometry8> WeightTables8;
@@ -78,25 +78,40 @@ template <class G> std::int32_t CornerTable(typename G::Bits occupied)
     return table;
 }
 
-template <class G, std::size_t... K>
-std::int32_t WeightSumOfBytes(const std::int16_t (&sum)[TWeightTables<G>::Bytes][256], typename G::Bits b,
-                              std::index_sequence<K...>)
+// The sum of table[256 k + byte k of b] over the first Count bytes of b: each byte is taken from the low
+// end of a word shifted along, and added from one flat array, three instructions a byte.
+template <std::int32_t Count> std::int32_t SumOfBytes(const std::int32_t *table, std::uint64_t b)
 {
-    return (sum[K][static_cast<std::uint8_t>(b >> (8 * K))] + ...);
+    std::int32_t sum = 0;
+    for (std::int32_t k = 0; k < Count; ++k) {
+        sum += table[256 * k + static_cast<std::uint8_t>(b)];
+        b >>= 8;
+        asm("" : "+r"(b)); // else the compiler shifts a copy of b by 8 k for every byte
+    }
+    return sum;
+}
+
+template <class G>
+std::int32_t WeightSumOfBytes(const std::int32_t (&sum)[TWeightTables<G>::Bytes][256], typename G::Bits b)
+{
+    constexpr std::int32_t bytes = TWeightTables<G>::Bytes;
+    if constexpr (bytes <= 8)
+        return SumOfBytes<bytes>(sum[0], b);
+    else
+        return SumOfBytes<8>(sum[0], static_cast<std::uint64_t>(b)) +
+               SumOfBytes<bytes - 8>(sum[8], static_cast<std::uint64_t>(b >> 64));
 }
 
 // The weight of the discs of b in one table.
 template <class G> std::int32_t WeightSum(std::int32_t table, typename G::Bits b)
 {
-    return WeightSumOfBytes<G>(WeightTablesOf<G>().Sum[table], b,
-                               std::make_index_sequence<TWeightTables<G>::Bytes>());
+    return WeightSumOfBytes<G>(WeightTablesOf<G>().Sum[table], b);
 }
 
 // The same counting only the discs of positive weight: the most that flipping some of them can add.
 template <class G> std::int32_t PositiveWeightSum(std::int32_t table, typename G::Bits b)
 {
-    return WeightSumOfBytes<G>(WeightTablesOf<G>().Positive[table], b,
-                               std::make_index_sequence<TWeightTables<G>::Bytes>());
+    return WeightSumOfBytes<G>(WeightTablesOf<G>().Positive[table], b);
 }
 
 // The weight difference (own minus opp) of a position and of the positions one move of own later: the

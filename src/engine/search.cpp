@@ -162,8 +162,10 @@ template <class G> class TSearcher
     std::int32_t Interior(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t alpha,
                           std::int32_t beta);
     // The value for the side to move of playing bit with flips: a null-window probe first unless first.
-    std::int32_t Child(Bits own, Bits opp, std::int32_t bit, Bits flips, std::int32_t depth, bool first,
-                       std::int32_t alpha, std::int32_t beta);
+    // Inlined into every caller: it runs once for each child, and its call cost more than its few lines.
+    [[gnu::always_inline]] inline std::int32_t Child(Bits own, Bits opp, std::int32_t bit, Bits flips,
+                                                     std::int32_t depth, bool first, std::int32_t alpha,
+                                                     std::int32_t beta);
 
     // Whether a node of this depth with moves left still to search may share them out now.
     bool MayShare(std::int32_t depth, std::int32_t movesLeft) const
@@ -465,18 +467,8 @@ std::int32_t TSearcher<G>::Frontier(Bits own, Bits opp, Bits moves, std::int32_t
     const std::int32_t mobilityBound =
         bounded && eval_.advanced ? PopCount(Adjacent<G>(opp) & ~(own | opp)) : 0;
     std::int32_t best = -Infinity;
-    ForEachMoveByWeight<G>(moves, delta.Table(), eval_.baby, [&](std::int32_t bit) {
-        if (bounded && !(BitMask<G>(bit) & CornerMask<G>())) {
-            const Bits flippable = opp & RaysOf<G>().lines[bit] & ~CornerMask<G>();
-            if (opp & ~flippable) { // else every disc might go, and a wipe-out scores far above any bound
-                const std::int32_t bound =
-                    delta.Placed(bit) + 2 * PositiveWeightSum<G>(delta.Table(), flippable) + mobilityBound;
-                if (bound <= alpha) {
-                    best = std::max(best, bound);
-                    return false;
-                }
-            }
-        }
+    // Takes the child of bit into best; true when it cuts the node off.
+    const auto child = [&](std::int32_t bit) {
         const Bits flips = Flips<G>(bit, own, opp);
         const Bits me = own | flips | BitMask<G>(bit);
         const Bits him = opp & ~flips;
@@ -497,6 +489,26 @@ std::int32_t TSearcher<G>::Frontier(Bits own, Bits opp, Bits moves, std::int32_t
         }
         best = std::max(best, v);
         return best >= beta;
+    };
+    if (!bounded) {
+        ForEachMoveByWeight<G>(moves, delta.Table(), true, child);
+        return best;
+    }
+    // The corners make up the first weight class: they come first, and without a bound.
+    for (Bits left = moves & CornerMask<G>(); left; left &= left - 1)
+        if (child(LowestBit(left))) return best;
+    const Bits inner = opp & ~CornerMask<G>();
+    ForEachMoveByWeight<G>(moves & ~CornerMask<G>(), delta.Table(), false, [&](std::int32_t bit) {
+        const Bits flippable = inner & RaysOf<G>().lines[bit];
+        if (flippable != opp) { // else every disc might go, and a wipe-out scores far above any bound
+            const std::int32_t bound =
+                delta.Placed(bit) + 2 * PositiveWeightSum<G>(delta.Table(), flippable) + mobilityBound;
+            if (bound <= alpha) {
+                best = std::max(best, bound);
+                return false;
+            }
+        }
+        return child(bit);
     });
     return best;
 }
