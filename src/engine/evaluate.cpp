@@ -73,9 +73,9 @@ constexpr TWeightTables<G> BuildWeightTables(const std::array<std::int32_t, Span
                 const std::int16_t weight = w.Weight[taken][8 * k + j];
                 const std::int16_t positive = std::max<std::int16_t>(weight, 0);
                 const std::int32_t top = 1 << j;
-                for (std::int32_t v = top; v < 2 * top; ++v) {
-                    w.Sum[taken][k][v] = w.Sum[taken][k][v - top] + weight;
-                    w.Positive[taken][k][v] = w.Positive[taken][k][v - top] + positive;
+                for (std::int32_t v = 256 * k + top; v < 256 * k + 2 * top; ++v) {
+                    w.Sum[taken][v] = w.Sum[taken][v - top] + weight;
+                    w.Positive[taken][v] = w.Positive[taken][v - top] + positive;
                 }
             }
     }

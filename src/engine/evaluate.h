@@ -40,15 +40,15 @@ struct TEvalSettings {
     bool advanced = false; // add the number of moves me would have
 };
 
-// The weights for every combination of taken corners, by bitboard: Sum[table][k][byte] is the weight of
-// the discs that byte k holds, Positive[table][k][byte] the same counting only positive weights,
+// The weights for every combination of taken corners, by bitboard: Sum[table][256 k + byte] is the weight
+// of the discs that byte k holds, Positive[table][256 k + byte] the same counting only positive weights,
 // Weight[table][bit] the weight of one disc. Table 0 is the static table; table c
 // (1..15) the dynamic one with corners c taken (bit i: the i-th corner of CornerNeighbours). The byte sums
 // are 32 bits wide so that an addition takes them straight from memory.
 template <class G> struct TWeightTables {
     static constexpr std::int32_t Bytes = (G::ColumnBits * G::Size + 7) / 8;
-    std::int32_t Sum[16][Bytes][256];
-    std::int32_t Positive[16][Bytes][256];
+    std::int32_t Sum[16][Bytes * 256];
+    std::int32_t Positive[16][Bytes * 256];
     std::int16_t Weight[16][8 * Bytes];
 };
 extern const TWeightTables<Geometry8> WeightTables8;
@@ -92,14 +92,14 @@ template <std::int32_t Count> std::int32_t SumOfBytes(const std::int32_t *table,
 }
 
 template <class G>
-std::int32_t WeightSumOfBytes(const std::int32_t (&sum)[TWeightTables<G>::Bytes][256], typename G::Bits b)
+std::int32_t WeightSumOfBytes(const std::int32_t (&sum)[TWeightTables<G>::Bytes * 256], typename G::Bits b)
 {
     constexpr std::int32_t bytes = TWeightTables<G>::Bytes;
     if constexpr (bytes <= 8)
-        return SumOfBytes<bytes>(sum[0], b);
+        return SumOfBytes<bytes>(sum, b);
     else
-        return SumOfBytes<8>(sum[0], static_cast<std::uint64_t>(b)) +
-               SumOfBytes<bytes - 8>(sum[8], static_cast<std::uint64_t>(b >> 64));
+        return SumOfBytes<8>(sum, static_cast<std::uint64_t>(b)) +
+               SumOfBytes<bytes - 8>(sum + 8 * 256, static_cast<std::uint64_t>(b >> 64));
 }
 
 // The weight of the discs of b in one table.
