@@ -34,9 +34,11 @@ template <class G> const TWeightOrder<G> &WeightOrderOf()
 }
 
 // Calls visit(bit) for every move, in the weight order of the position's table (lightest first at level 0,
-// where the search prefers low evaluations), until visit returns true; returns true when it did.
+// where the search prefers low evaluations), until visit returns true; returns true when it did. Always
+// inlined, so that visit is inlined into the loop as well.
 template <class G, class Visit>
-bool ForEachMoveByWeight(typename G::Bits moves, std::int32_t table, bool baby, Visit visit)
+[[gnu::always_inline]] inline bool ForEachMoveByWeight(typename G::Bits moves, std::int32_t table, bool baby,
+                                                       Visit visit)
 {
     constexpr std::int32_t n = TWeightOrder<G>::Classes;
     const auto &mask = WeightOrderOf<G>().mask[table];

@@ -467,8 +467,10 @@ std::int32_t TSearcher<G>::Frontier(Bits own, Bits opp, Bits moves, std::int32_t
     const std::int32_t mobilityBound =
         bounded && eval_.advanced ? PopCount(Adjacent<G>(opp) & ~(own | opp)) : 0;
     std::int32_t best = -Infinity;
-    // Takes the child of bit into best; true when it cuts the node off.
-    const auto child = [&](std::int32_t bit) {
+    // Takes the child of bit into best; true when it cuts the node off. Inlined into both loops below (left
+    // to itself, the compiler calls it): it runs for every child that the bound does not settle.
+    const auto child = [&](std::int32_t bit) __attribute__((always_inline))
+    {
         const Bits flips = Flips<G>(bit, own, opp);
         const Bits me = own | flips | BitMask<G>(bit);
         const Bits him = opp & ~flips;
