@@ -185,13 +185,11 @@ TEST_F(NetWaitsTest, APeerMoveWaitingForTheLocalFlipMeetsTheGameItFinds)
 
         // The peer answers at once; while its move waits for the flip, the event arrives.
         bool injected = false;
-        form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
-            if (kind != TReversiForm::TWaitKind::Flip || injected) return;
-            injected = true;
+        OnceInWait(*form, TReversiForm::TWaitKind::Flip, injected, [&] {
             c.event.act(peer);
             EXPECT_TRUE(Wait([&] { return c.event.arrived(peer); }));
             form->ResetAnimFlags();
-        };
+        });
         peer.Send(MoveText(reply));
         ASSERT_TRUE(model.Play(reply));
         ASSERT_TRUE(Wait([&] { return injected; }));
@@ -334,11 +332,7 @@ TEST_F(NetWaitsTest, ACallTakenWhileTheComputerThinksDropsItsAnswer)
     ASSERT_TRUE(VsComputer);
     TPeer peer;
     bool called = false;
-    form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
-        if (kind != TReversiForm::TWaitKind::Engine || called) return;
-        called = true;
-        AnsweredGame(peer, "BB8CALL");
-    };
+    OnceInWait(*form, TReversiForm::TWaitKind::Engine, called, [&] { AnsweredGame(peer, "BB8CALL"); });
     const std::int32_t sq = FirstLegalSquare();
     ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
     form->OnWaitPass = nullptr;
@@ -498,14 +492,12 @@ TEST_F(NetWaitsTest, APeerMoveDuringAReloadWaitsAndIsPlayedAfterIt)
     std::atomic<bool> release{false};
     SlowReload(*form, release);
     bool sent = false;
-    form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
-        if (kind != TReversiForm::TWaitKind::Skins || sent) return;
-        sent = true;
+    OnceInWait(*form, TReversiForm::TWaitKind::Skins, sent, [&] {
         peer.Send(MoveText(kWipeOut[0]));
         EXPECT_TRUE(Wait([this] { return !form->Net->Queue.empty(); }));
         EXPECT_EQ(History->Count, 0) << "the move waits for the pictures";
         release = true;
-    };
+    });
     (FigureSet == 0 ? form->SelFig2 : form->SelFig1)->trigger();
     form->OnWaitPass = nullptr;
     form->OnSkinReload = nullptr;
@@ -523,13 +515,11 @@ TEST_F(NetWaitsTest, APeerThatLeavesWhileTheBoardIsResizedLeavesALocalGameOnTheN
     std::atomic<bool> release{false};
     SlowReload(*form, release);
     bool left = false;
-    form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
-        if (kind != TReversiForm::TWaitKind::Skins || left) return;
-        left = true;
+    OnceInWait(*form, TReversiForm::TWaitKind::Skins, left, [&] {
         peer.HangUp();
         EXPECT_TRUE(Wait([this] { return !form->connectflag; }));
         release = true;
-    };
+    });
     AnswerCall(peer, "BW0LEAVER", true); // 10 x 10
     peer.Send("G");
     ASSERT_TRUE(Wait([&] { return left && !form->Reloading(); }));
@@ -583,13 +573,11 @@ TEST_F(DisabledControlsTest, APressOnADisabledControlWhileTheComputerAnswersDoes
         Start({{"options/gamet", "computer"}, {"options/youpl", "white"}, {"options/anief", "yes"}});
         form->AnimationTimer->SetEnabled(false);
         bool pressed = false;
-        form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
-            if (kind != TReversiForm::TWaitKind::Flip || pressed) return;
-            pressed = true;
+        OnceInWait(*form, TReversiForm::TWaitKind::Flip, pressed, [&] {
             EXPECT_FALSE(form->SpeedButtonUndo->isEnabled() || form->ListMenuUndoMove->isEnabled());
             c.press(*form);
             form->ResetAnimFlags();
-        };
+        });
         const std::int32_t sq = FirstLegalSquare();
         ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
         form->OnWaitPass = nullptr;

@@ -624,11 +624,7 @@ TEST_F(TurnWaitsTest, CommandsWhileTheComputersMoveWaitsForTheFlipLeaveOneTurn)
         Start();
         replies = {QMessageBox::Yes};
         bool acted = false;
-        form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
-            if (kind != TReversiForm::TWaitKind::Flip || acted) return;
-            acted = true;
-            (this->*c.act)();
-        };
+        OnceInWait(*form, TReversiForm::TWaitKind::Flip, acted, [&] { (this->*c.act)(); });
         ClickSquare(2, 4);
         form->OnWaitPass = nullptr;
         ASSERT_TRUE(acted);

@@ -284,12 +284,10 @@ TEST_F(OptionsTest, TheMoveListSwitchedDuringAReloadKeepsTheWindowsCentre)
     std::atomic<bool> release{false};
     SlowReload(*form, release);
     bool switched = false;
-    form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
-        if (kind != TReversiForm::TWaitKind::Skins || switched) return;
-        switched = true;
+    OnceInWait(*form, TReversiForm::TWaitKind::Skins, switched, [&] {
         form->ShowMoves1->trigger();
         release = true;
-    };
+    });
     (BorderSet == 0 ? form->SelBrdr2 : form->SelBrdr1)->trigger();
     form->OnSkinReload = nullptr;
     form->OnWaitPass = nullptr;

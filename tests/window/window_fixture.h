@@ -56,6 +56,18 @@ inline void SlowReload(TReversiForm &form, std::atomic<bool> &release)
     };
 }
 
+// Runs action once, in the first pass of a wait of the given kind; done tells whether it has run.
+inline void OnceInWait(TReversiForm &form, TReversiForm::TWaitKind kind, bool &done,
+                       std::function<void()> action)
+{
+    done = false;
+    form.OnWaitPass = [&done, kind, action = std::move(action)](TReversiForm::TWaitKind pass) {
+        if (pass != kind || done) return;
+        done = true;
+        action();
+    };
+}
+
 // Closes every modal box as soon as it opens and keeps a line per box: "final: <message>",
 // "statistics", or "message: <text>".
 class TModalAnswerer : public QObject
