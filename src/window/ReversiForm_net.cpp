@@ -522,7 +522,12 @@ void TReversiForm::StartNetworkGame()
     // A new size: the pictures for its squares behind the loading panel, the window sized round the board.
     if (resize) {
         const std::uint64_t link = Net->Link;
-        RelayoutSkins(FigureSet, HelpSet, BorderSet, true);
+        {
+            // The peer's messages wait until the game below is set up: a picture that failed is named in a
+            // box after the reload, and a first move handled in that box would find no network game yet.
+            THeldPeerMessages held(*Net);
+            RelayoutSkins(FigureSet, HelpSet, BorderSet, true);
+        }
         if (closing) return;
         if (Net->Link != link || !connectflag) {
             // The peer left while the pictures loaded: no network game; the local game starts afresh on the

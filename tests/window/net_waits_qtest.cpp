@@ -539,6 +539,50 @@ TEST_F(NetWaitsTest, APeerThatLeavesWhileTheBoardIsResizedLeavesALocalGameOnTheN
     EXPECT_GT(History->Count, before);
 }
 
+// The call asks for the other board size and one of its pictures can no longer be read: the failure is named
+// in a box while the network game is being set up. The peer, which has white, plays its first move meanwhile;
+// that move waits for the game and is played in it.
+TEST_F(NetWaitsTest, APeerMoveWhileAFailedResizeIsReportedWaitsForTheNetworkGame)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("DATA")));
+    const QDir data(ProgramFolderForTests() + "/DATA");
+    for (const QString &name : data.entryList({"*.jpg"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(data.filePath(name), folder.filePath("DATA/" + name)));
+    programFolder = folder.path();
+    StartListening();
+    ASSERT_EQ(BoardSize, 8);
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("DATA/Help%1.jpg").arg(HelpSet + 1))));
+    TPeer peer;
+    AnswerCall(peer, "BW0FAILED", true); // 10 x 10, the peer plays white
+    model.Reset(10);
+    std::int32_t first = NoMove;
+    for (std::int32_t sq = 0; first == NoMove && sq < static_cast<std::int32_t>(model.board.size()); ++sq)
+        if (model.Legal(sq)) first = sq;
+    ASSERT_NE(first, NoMove);
+
+    // The box stays open until the move and a board request behind it have been read: handled (the request
+    // is answered) or waiting in the queue.
+    bool sent = false;
+    answerer.custom = [&, hands = answerer.custom](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box || !box->text().startsWith(QStringLiteral("ERROR: The board pictures could not be loaded.")))
+            return hands(w);
+        if (!sent) {
+            sent = true;
+            peer.Send(MoveText(first) + "F");
+        }
+        if (GotBoardReply(peer) || form->Net->Queue.size() == 2) box->accept();
+        return true;
+    };
+    peer.Send("G");
+    ASSERT_TRUE(Wait([&] { return sent && NetGame && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(BoardSize, 10);
+    ASSERT_TRUE(model.Play(first));
+    EXPECT_TRUE(Wait([] { return History->Count == 1; })) << "the peer's first move is on the board";
+    ExpectOneGame(peer);
+}
+
 class DisabledControlsTest : public WindowTest
 {
 };
