@@ -233,10 +233,14 @@ void TReversiForm::RevClientSocketConnect()
 {
     TNetGlue::StopConnectAnimation(*this);
     BringToFront(*this);
+    // The call is no longer being opened, whatever follows.
+    justconnecting = false;
     if (needreopensrv) ReopenListening();
+    // Listening that cannot come back is told in a box, and the line may drop while it shows: its
+    // disconnect has ended the call then, and nothing is left to call on.
+    if (!Net->RevClientSocket) return;
     isserver = false;
     connectflag = true;
-    justconnecting = false;
     Net->ForgetPeerMessages();
     // The call: colour, size and this computer's name. The colour and size are those the call was placed
     // with: the call dialog may have been opened again and left otherwise while the call connected.

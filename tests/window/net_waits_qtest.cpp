@@ -583,6 +583,42 @@ TEST_F(NetWaitsTest, APeerMoveWhileAFailedResizeIsReportedWaitsForTheNetworkGame
     ExpectOneGame(peer);
 }
 
+// A call connects, but the port this copy listened on has been taken meanwhile: that listening cannot come
+// back is said in a box. The copy called drops the line while the box shows; the call is over, and the window
+// is left idle, listening to nobody.
+TEST_F(NetWaitsTest, ACallThatDropsWhileListeningFailsToComeBackIsOver)
+{
+    // Both copies use one port number; the called copy lives on another loopback address.
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress("127.0.0.2"), 0));
+    const quint16 port = other.serverPort();
+    StartListening({{"net/port", QString::number(port)}});
+    onCallDlg = [](TCallDlg *d) {
+        d->NetCallAddress->setText("127.0.0.2");
+        d->OKBtn->click();
+    };
+    form->NetMenuConnect->trigger();
+    ASSERT_TRUE(form->needreopensrv);
+    QTcpServer taker;
+    ASSERT_TRUE(taker.listen(QHostAddress::LocalHost, port));
+
+    std::unique_ptr<TPeer> called;
+    answerer.custom = [&, hands = answerer.custom](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box || box->text() != QStringLiteral("NETWORK: Cannot enable listing!")) return hands(w);
+        if (!called && other.hasPendingConnections()) {
+            called = std::make_unique<TPeer>(other.nextPendingConnection());
+            called->HangUp();
+        }
+        if (called && !form->Net->RevClientSocket) box->accept();
+        return true;
+    };
+    ASSERT_TRUE(Wait([&] { return called && !QApplication::activeModalWidget(); }));
+    EXPECT_FALSE(form->connectflag || form->justconnecting);
+    EXPECT_TRUE(NetMenuIdle());
+    EXPECT_FALSE(NetGame);
+}
+
 class DisabledControlsTest : public WindowTest
 {
 };
