@@ -583,6 +583,55 @@ TEST_F(NetWaitsTest, APeerMoveWhileAFailedResizeIsReportedWaitsForTheNetworkGame
     ExpectOneGame(peer);
 }
 
+// The peer says a last line and hangs up while a wait holds its messages: its move waiting for the local
+// flip, or a reload of the pictures. The game ends; what the peer said is still heard.
+TEST_F(NetWaitsTest, APeersLastLineIsHeardAlsoWhileAWaitHoldsItsMessages)
+{
+    struct Case {
+        const char *what;
+        TReversiForm::TWaitKind wait;
+        const char *call;
+        bool animation;
+        std::function<void(TPeer &)> startWait;
+    };
+    const std::vector<Case> cases = {
+        {"a peer move waiting for the flip", TReversiForm::TWaitKind::Flip, "BB8LAST", true,
+         [this](TPeer &peer) {
+             form->AnimationTimer->SetEnabled(false);
+             const std::int32_t first = kWipeOut[0];
+             ClickSquare(ColumnOf(BoardSize, first), RowOf(BoardSize, first));
+             ASSERT_TRUE(peer.Expect(MoveText(first)));
+             peer.Send(MoveText(kWipeOut[1]));
+         }},
+        {"a reload", TReversiForm::TWaitKind::Skins, "BW8LAST", false,
+         [this](TPeer &) { (FigureSet == 0 ? form->SelFig2 : form->SelFig1)->trigger(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TPeer peer;
+        Begin(peer, c.call, c.animation);
+        onSendDlg = [](TSendDlg *d) { d->reject(); };
+        std::atomic<bool> release{false};
+        SlowReload(*form, release);
+        bool said = false;
+        OnceInWait(*form, c.wait, said, [&] {
+            peer.Send("Tbye");
+            peer.HangUp();
+            EXPECT_TRUE(Wait([this] { return !form->connectflag; }));
+            release = true;
+            form->ResetAnimFlags();
+        });
+        c.startWait(peer);
+        ASSERT_TRUE(Wait([&] { return said && !form->TurnInProgress(); }));
+        form->OnWaitPass = nullptr;
+        form->OnSkinReload = nullptr;
+        EXPECT_FALSE(NetGame);
+        EXPECT_EQ(form->Net->SendDlg->Lines(), QStringList{">>bye"});
+        form.reset();
+        ResetStore();
+    }
+}
+
 // A call connects, but the port this copy listened on has been taken meanwhile: that listening cannot come
 // back is said in a box. The copy called drops the line while the box shows; the call is over, and the window
 // is left idle, listening to nobody.
