@@ -76,7 +76,9 @@ void TReversiForm::FormClick()
         ChooseHistoryBranch();
         return;
     }
-    if (AnimationOn && MoveAnimationEnabled) return;
+    // Nor while the last move still flips, also when the animation was switched off during it: its last
+    // frames would draw the discs it turns over this move's.
+    if (MoveAnimationEnabled) return;
     if (LetWaitingComputerMove()) return;
     const std::int32_t sq = CellOf(BoardSize, NewPosX, NewPosY);
     if (!IsLegalForSideToMove(sq)) return;

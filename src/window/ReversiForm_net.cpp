@@ -62,9 +62,9 @@ struct TNetGlue {
     // Cuts one read into messages and handles them.
     static void TakePeerBytes(TReversiForm &f, const QByteArray &bytes, bool answering);
     static void DispatchPeerMessages(TReversiForm &f);
-    // The peer has gone: a chat line it was still sending is complete and is heard; any other unfinished
-    // message goes with the connection.
-    static void TakeLastWords(TReversiForm &f, bool answering);
+    // The peer has gone: a chat line it was still sending is complete, and what the peer said is heard, also
+    // while a wait holds its messages; any other message, unfinished or held, goes with the connection.
+    static void HearLastWords(TReversiForm &f, bool answering);
     static void HandlePeerMessage(TReversiForm &f, const PeerMessage &m, bool answering);
     static void IncomingCall(TReversiForm &f, const PeerMessage &m);
     static void ShowPeerBoard(TReversiForm &f, const PeerMessage &m);
@@ -233,10 +233,14 @@ void TReversiForm::RevClientSocketConnect()
 {
     TNetGlue::StopConnectAnimation(*this);
     BringToFront(*this);
+    // The call is no longer being opened, whatever follows.
+    justconnecting = false;
     if (needreopensrv) ReopenListening();
+    // Listening that cannot come back is told in a box, and the line may drop while it shows: its
+    // disconnect has ended the call then, and nothing is left to call on.
+    if (!Net->RevClientSocket) return;
     isserver = false;
     connectflag = true;
-    justconnecting = false;
     Net->ForgetPeerMessages();
     // The call: colour, size and this computer's name. The colour and size are those the call was placed
     // with: the call dialog may have been opened again and left otherwise while the call connected.
@@ -272,8 +276,7 @@ void TReversiForm::RevClientSocketError(int ErrorCode)
 void TReversiForm::RevClientSocketDisconnect()
 {
     // What the peer said before it went is still heard.
-    TNetGlue::TakeLastWords(*this, false);
-    TNetGlue::DispatchPeerMessages(*this);
+    TNetGlue::HearLastWords(*this, false);
     Net->DropClientSocket();
     EndNetworkGame(connectflag);
 }
@@ -334,8 +337,7 @@ void TReversiForm::RevServerSocketClientDisconnect(QTcpSocket *Socket)
         giveawaysend = false;
         return;
     }
-    TNetGlue::TakeLastWords(*this, true);
-    TNetGlue::DispatchPeerMessages(*this);
+    TNetGlue::HearLastWords(*this, true);
     Net->ServerPeer = nullptr;
     if (Net->CallReq->processing) {
         // The caller gave up while the call was being decided: no answer goes out, nothing is said.
@@ -385,11 +387,21 @@ void TNetGlue::TakePeerBytes(TReversiForm &f, const QByteArray &bytes, bool answ
         &f, [&f] { DispatchPeerMessages(f); }, Qt::QueuedConnection);
 }
 
-void TNetGlue::TakeLastWords(TReversiForm &f, bool answering)
+void TNetGlue::HearLastWords(TReversiForm &f, bool answering)
 {
     f.Net->FlushTimer->stop();
     for (PeerMessage &m : f.Net->Reader.Flush())
         if (m.Kind == NetMessageKind::Chat) f.Net->Queue.push_back({std::move(m), answering});
+    if (f.Net->Held == 0) {
+        DispatchPeerMessages(f);
+        return;
+    }
+    // Held behind a wait (a peer's move waiting for the local flip, a reload), the moves and the rest end
+    // with the game the hang-up ends; the lines would be forgotten with them unheard.
+    std::deque<TNetLink::TQueued> held;
+    held.swap(f.Net->Queue);
+    for (const TNetLink::TQueued &q : held)
+        if (q.Message.Kind == NetMessageKind::Chat) HandlePeerMessage(f, q.Message, q.Answering);
 }
 
 void TNetGlue::DispatchPeerMessages(TReversiForm &f)
@@ -522,7 +534,12 @@ void TReversiForm::StartNetworkGame()
     // A new size: the pictures for its squares behind the loading panel, the window sized round the board.
     if (resize) {
         const std::uint64_t link = Net->Link;
-        RelayoutSkins(FigureSet, HelpSet, BorderSet, true);
+        {
+            // The peer's messages wait until the game below is set up: a picture that failed is named in a
+            // box after the reload, and a first move handled in that box would find no network game yet.
+            THeldPeerMessages held(*Net);
+            RelayoutSkins(FigureSet, HelpSet, BorderSet, true);
+        }
         if (closing) return;
         if (Net->Link != link || !connectflag) {
             // The peer left while the pictures loaded: no network game; the local game starts afresh on the

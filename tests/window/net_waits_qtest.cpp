@@ -539,6 +539,135 @@ TEST_F(NetWaitsTest, APeerThatLeavesWhileTheBoardIsResizedLeavesALocalGameOnTheN
     EXPECT_GT(History->Count, before);
 }
 
+// The call asks for the other board size and one of its pictures can no longer be read: the failure is named
+// in a box while the network game is being set up. The peer, which has white, plays its first move meanwhile;
+// that move waits for the game and is played in it.
+TEST_F(NetWaitsTest, APeerMoveWhileAFailedResizeIsReportedWaitsForTheNetworkGame)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("DATA")));
+    const QDir data(ProgramFolderForTests() + "/DATA");
+    for (const QString &name : data.entryList({"*.jpg"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(data.filePath(name), folder.filePath("DATA/" + name)));
+    programFolder = folder.path();
+    StartListening();
+    ASSERT_EQ(BoardSize, 8);
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("DATA/Help%1.jpg").arg(HelpSet + 1))));
+    TPeer peer;
+    AnswerCall(peer, "BW0FAILED", true); // 10 x 10, the peer plays white
+    model.Reset(10);
+    std::int32_t first = NoMove;
+    for (std::int32_t sq = 0; first == NoMove && sq < static_cast<std::int32_t>(model.board.size()); ++sq)
+        if (model.Legal(sq)) first = sq;
+    ASSERT_NE(first, NoMove);
+
+    // The box stays open until the move and a board request behind it have been read: handled (the request
+    // is answered) or waiting in the queue.
+    bool sent = false;
+    answerer.custom = [&, hands = answerer.custom](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box || !box->text().startsWith(QStringLiteral("ERROR: The board pictures could not be loaded.")))
+            return hands(w);
+        if (!sent) {
+            sent = true;
+            peer.Send(MoveText(first) + "F");
+        }
+        if (GotBoardReply(peer) || form->Net->Queue.size() == 2) box->accept();
+        return true;
+    };
+    peer.Send("G");
+    ASSERT_TRUE(Wait([&] { return sent && NetGame && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(BoardSize, 10);
+    ASSERT_TRUE(model.Play(first));
+    EXPECT_TRUE(Wait([] { return History->Count == 1; })) << "the peer's first move is on the board";
+    ExpectOneGame(peer);
+}
+
+// The peer says a last line and hangs up while a wait holds its messages: its move waiting for the local
+// flip, or a reload of the pictures. The game ends; what the peer said is still heard.
+TEST_F(NetWaitsTest, APeersLastLineIsHeardAlsoWhileAWaitHoldsItsMessages)
+{
+    struct Case {
+        const char *what;
+        TReversiForm::TWaitKind wait;
+        const char *call;
+        bool animation;
+        std::function<void(TPeer &)> startWait;
+    };
+    const std::vector<Case> cases = {
+        {"a peer move waiting for the flip", TReversiForm::TWaitKind::Flip, "BB8LAST", true,
+         [this](TPeer &peer) {
+             form->AnimationTimer->SetEnabled(false);
+             const std::int32_t first = kWipeOut[0];
+             ClickSquare(ColumnOf(BoardSize, first), RowOf(BoardSize, first));
+             ASSERT_TRUE(peer.Expect(MoveText(first)));
+             peer.Send(MoveText(kWipeOut[1]));
+         }},
+        {"a reload", TReversiForm::TWaitKind::Skins, "BW8LAST", false,
+         [this](TPeer &) { (FigureSet == 0 ? form->SelFig2 : form->SelFig1)->trigger(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TPeer peer;
+        Begin(peer, c.call, c.animation);
+        onSendDlg = [](TSendDlg *d) { d->reject(); };
+        std::atomic<bool> release{false};
+        SlowReload(*form, release);
+        bool said = false;
+        OnceInWait(*form, c.wait, said, [&] {
+            peer.Send("Tbye");
+            peer.HangUp();
+            EXPECT_TRUE(Wait([this] { return !form->connectflag; }));
+            release = true;
+            form->ResetAnimFlags();
+        });
+        c.startWait(peer);
+        ASSERT_TRUE(Wait([&] { return said && !form->TurnInProgress(); }));
+        form->OnWaitPass = nullptr;
+        form->OnSkinReload = nullptr;
+        EXPECT_FALSE(NetGame);
+        EXPECT_EQ(form->Net->SendDlg->Lines(), QStringList{">>bye"});
+        form.reset();
+        ResetStore();
+    }
+}
+
+// A call connects, but the port this copy listened on has been taken meanwhile: that listening cannot come
+// back is said in a box. The copy called drops the line while the box shows; the call is over, and the window
+// is left idle, listening to nobody.
+TEST_F(NetWaitsTest, ACallThatDropsWhileListeningFailsToComeBackIsOver)
+{
+    // Both copies use one port number; the called copy lives on another loopback address.
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress("127.0.0.2"), 0));
+    const quint16 port = other.serverPort();
+    StartListening({{"net/port", QString::number(port)}});
+    onCallDlg = [](TCallDlg *d) {
+        d->NetCallAddress->setText("127.0.0.2");
+        d->OKBtn->click();
+    };
+    form->NetMenuConnect->trigger();
+    ASSERT_TRUE(form->needreopensrv);
+    QTcpServer taker;
+    ASSERT_TRUE(taker.listen(QHostAddress::LocalHost, port));
+
+    std::unique_ptr<TPeer> called;
+    answerer.custom = [&, hands = answerer.custom](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box || box->text() != QStringLiteral("NETWORK: Cannot enable listing!")) return hands(w);
+        if (!called && other.hasPendingConnections()) {
+            called = std::make_unique<TPeer>(other.nextPendingConnection());
+            called->HangUp();
+        }
+        if (called && !form->Net->RevClientSocket) box->accept();
+        return true;
+    };
+    ASSERT_TRUE(Wait([&] { return called && !QApplication::activeModalWidget(); }));
+    EXPECT_FALSE(form->connectflag || form->justconnecting);
+    EXPECT_TRUE(NetMenuIdle());
+    EXPECT_FALSE(NetGame);
+}
+
 class DisabledControlsTest : public WindowTest
 {
 };

@@ -3,6 +3,8 @@
 #include "options_fixture.h"
 
 #include "engine/search.h"
+#include "platform/async_timer.h"
+#include "presentation/board_view.h"
 
 #include <QAction>
 #include <QDir>
@@ -433,6 +435,33 @@ TEST_F(WindowTest, ClosingDuringASearchLeavesNoThreadBehind)
         << " before: " << ThreadNames().join(' ').toStdString();
 }
 
+// The animation is switched off while a move flips, and the other player clicks a move that turns back a disc
+// the flip is turning. Once all is still, the board shows the discs the position holds.
+TEST_F(WindowTest, AMoveClickedWhileAFlipStillRunsLeavesTheBoardShowingItsPosition)
+{
+    Start({{"options/gamet", "human"}, {"options/anief", "yes"}});
+    SetPosition({"", "WB", ".B"});
+    form->AnimationTimer->SetEnabled(false); // the test draws the flip's frames
+    ClickSquare(2, 1);                       // colour 2 turns B2
+    ASSERT_TRUE(form->MoveAnimationEnabled);
+    form->Animation1->trigger();
+    ASSERT_FALSE(AnimationOn);
+    ClickSquare(1, 0); // colour 3 turns B2 back
+    while (form->MoveAnimationEnabled)
+        form->AnimationTimerTimer();
+    ClickSquare(1, 0); // played now if it had to wait
+    ASSERT_EQ(History->Count, 2);
+    ASSERT_EQ(Boards[0][CellOf(BoardSize, 1, 1)], Black);
+    const auto shown = [this] {
+        const std::uint32_t *p = form->View->SurfacePixels();
+        return std::vector<std::uint32_t>(p, p + form->View->SurfaceWidth() * form->View->SurfaceHeight());
+    };
+    const std::vector<std::uint32_t> before = shown();
+    form->DrawBoard();
+    form->RepaintBoard();
+    EXPECT_TRUE(shown() == before) << "the board as shown is the board drawn afresh";
+}
+
 TEST_F(WindowTest, ThePeersMoveIsPlayedOnlyWhenPendingAndLegal)
 {
     Start({{"options/gamet", "human"}, {"options/anief", "no"}});
@@ -468,11 +497,13 @@ class TurnWaitsTest : public OptionsTest
     void ActInFirstBox(const std::function<void()> &act)
     {
         answerer.custom = [this, act, state = std::make_shared<int>(0),
-                           first = std::make_shared<QPointer<QWidget>>(), hands = answerer.custom](QWidget *w) {
+                           first = std::make_shared<QPointer<QWidget>>(),
+                           hands = answerer.custom](QWidget *w) {
             if (*state == 0 && qobject_cast<TFinalDlg *>(w)) {
                 *state = 1;
                 *first = w;
-                answerer.seen << QStringLiteral("final: ") + static_cast<TFinalDlg *>(w)->FinalMessage->text();
+                answerer.seen << QStringLiteral("final: ") +
+                                     static_cast<TFinalDlg *>(w)->FinalMessage->text();
                 QTimer::singleShot(0, form.get(), [act, state] {
                     act();
                     *state = 2;
@@ -572,8 +603,12 @@ TEST_F(TurnWaitsTest, CommandsWhileAPassShowsEndTheComputersTurn)
         {"New", &TurnWaitsTest::New, {"final: Bright pass"}, 0, White, false},
         {"settings change the size", &TurnWaitsTest::TenByTen, {"final: Bright pass"}, 0, White, false},
         // The new game's first move is the computer's, once.
-        {"settings give the computer colour 2", &TurnWaitsTest::ComputerTakesColourTwo, {"final: Bright pass"},
-         1, Black, false},
+        {"settings give the computer colour 2",
+         &TurnWaitsTest::ComputerTakesColourTwo,
+         {"final: Bright pass"},
+         1,
+         Black,
+         false},
         // The game becomes practice and the computer's second move ends it, uncounted.
         {"settings change the level",
          &TurnWaitsTest::LevelThree,

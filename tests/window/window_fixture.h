@@ -149,7 +149,7 @@ class WindowTest : public ::testing::Test
         TReversiForm::TOptions options;
         options.Arguments = arguments;
         options.ScreenLines = screenLines;
-        options.ProgramFolder = ProgramFolderForTests();
+        options.ProgramFolder = programFolder.isEmpty() ? ProgramFolderForTests() : programFolder;
         form = std::make_unique<TReversiForm>(options);
         if (!values.count(QStringLiteral("options/showtips"))) ShowTips = false;
         CreateSideDlg();
@@ -272,4 +272,5 @@ class WindowTest : public ::testing::Test
 
     TModalAnswerer answerer;
     std::unique_ptr<TReversiForm> form;
+    QString programFolder; // the folder Start gives the window; empty: the built program's
 };
