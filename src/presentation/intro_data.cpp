@@ -97,7 +97,7 @@ float FaceNormalizer(const t3DPoint &a, const t3DPoint &b, const t3DPoint &c)
 }
 
 // Centres the model on its bounding box, mirrors it through the centre and scales its largest extent to
-// 6 units.
+// 6 units. Throws EResourceError when the box is too large for a float.
 void CentreModel(std::vector<t3DPoint> &vertices)
 {
     if (vertices.empty()) return;
@@ -113,6 +113,9 @@ void CentreModel(std::vector<t3DPoint> &vertices)
     float centre[3];
     float s = 0;
     for (int k = 0; k < 3; ++k) {
+        // Finite coordinates far apart can still span more than a float holds; centred on that, every
+        // vertex would become not a number.
+        if (!std::isfinite(hi[k] - lo[k])) TMeshReader::Fail("the coordinates span more than a float holds");
         centre[k] = hi[k] - (hi[k] - lo[k]) / 2;
         s = std::max(s, (hi[k] - lo[k]) / 6);
     }

@@ -75,7 +75,8 @@ struct TIntroMesh {
 // 16-bit indices from the object's first vertex), all little-endian. z is scaled by 0.8; each face gets
 // its normalizer; then the model is centred, mirrored through its centre and scaled so that it spans 6
 // units in its largest direction. Throws EResourceError when the counts do not add up, an index leaves its
-// object, the bytes run out or a coordinate is not a finite number. A face of no area gets normalizer 0.
+// object, the bytes run out, a coordinate is not a finite number or the coordinates span more than a float
+// holds. A face of no area gets normalizer 0.
 TIntroMesh ReadMesh(std::span<const std::uint8_t> bytes);
 
 // AngleSin[i] = sin(i x pi / 1024) and AngleCos likewise: the mesh angles, a full turn being 2048.

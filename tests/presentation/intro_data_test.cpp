@@ -127,6 +127,9 @@ TEST(IntroData, BadMeshesAreRefused)
     outside.faces = {{0, 1, 3}};
     TTestMeshObject notANumber = o;
     notANumber.vertices[1][2] = std::nanf("");
+    TTestMeshObject vast = o;
+    vast.vertices[0][0] = -3e38f;
+    vast.vertices[1][0] = 3e38f;
 
     const struct {
         const char *name;
@@ -140,6 +143,7 @@ TEST(IntroData, BadMeshesAreRefused)
         {"negative total", TestMeshFile({o}, -3, 1)},
         {"an index beyond its object", TestMeshFile({outside})},
         {"a coordinate that is not a number", TestMeshFile({notANumber})},
+        {"coordinates spanning more than a float holds", TestMeshFile({vast})},
     };
     for (const auto &c : cases)
         EXPECT_THROW(ReadMesh(c.bytes), EResourceError) << c.name;

@@ -1,0 +1,205 @@
+// Writes a few valid inputs for each harness, made by the program's own writers (a saved match, built
+// messages, packed data, meshes and JPEG files in the resources' formats): fuzz_seeds FOLDER writes
+// FOLDER/<harness>/<seed>. A run started from them reaches the readers' deeper paths at once.
+#include "fuzz_support.h"
+#include "sample_game.h"
+
+#include "engine/board_text.h"
+#include "lzhuf_encoder.h"
+#include "network/peer_message.h"
+#include "presentation/lzh32.h"
+#include "presentation/support/intro_test_data.h"
+#include "presentation/support/test_jpeg.h"
+
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using Bytes = std::vector<std::uint8_t>;
+
+fs::path Root;
+
+Bytes ReadFile(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteSeed(const std::string &harness, const std::string &name, const Bytes &bytes)
+{
+    const fs::path folder = Root / harness;
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Join(std::initializer_list<std::uint8_t> head, const Bytes &tail)
+{
+    Bytes bytes(head);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+Bytes OfText(const std::string &text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+// Saved matches: 8 x 8 and 10 x 10 in the written version, an empty one, and the older versions, which
+// are the written one with another signature and without the fields they lack.
+void MatchSeeds(const fs::path &scratch)
+{
+    const std::tuple<const char *, std::int32_t, int> games[] = {
+        {"empty-8", 8, 0}, {"game-8", 8, 20}, {"game-10", 10, 30}};
+    for (const auto &[name, size, moves] : games) {
+        PlaySampleGame(size, moves, 7);
+        const fs::path file = scratch / name;
+        if (!History->SaveToFile(file)) throw std::runtime_error("cannot save " + file.string());
+        WriteSeed("match_file", std::string(name) + ".vlg", ReadFile(file));
+    }
+    const Bytes written = ReadFile(scratch / "game-8");
+    for (const int version : {0, 1}) {
+        Bytes older(written.begin(), written.end() - (version == 0 ? 7 : 6));
+        older[0] = static_cast<std::uint8_t>('0' + version);
+        WriteSeed("match_file", "game-8-v" + std::to_string(version) + ".vlg", older);
+    }
+}
+
+// Reads of at most 128 bytes each.
+void AddReads(Bytes &steps, const std::string &bytes)
+{
+    for (std::size_t at = 0; at < bytes.size(); at += 128) {
+        const std::size_t n = std::min<std::size_t>(128, bytes.size() - at);
+        steps.push_back(static_cast<std::uint8_t>(n - 1));
+        steps.insert(steps.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+}
+
+void PeerSeeds()
+{
+    BoardSize = 8;
+    NewGame();
+    const std::string board8 = BoardMessage(BoardToString()).Text();
+    Bytes game{PeerBoard8};
+    AddReads(game, CallMessage(true, true, "Yellow").Text());
+    game.push_back(PeerFlush);
+    for (const NetMessageKind kind : {NetMessageKind::Accept, NetMessageKind::Go})
+        AddReads(game, SimpleMessage(kind).Text());
+    AddReads(game, MoveMessage(3, 4).Text() + "M");
+    AddReads(game, "2");
+    AddReads(game, "5" + board8.substr(0, 30));
+    AddReads(game, board8.substr(30) + ChatMessage("Good move!").Text());
+    AddReads(game, " Well played.");
+    game.push_back(PeerFlush);
+    AddReads(game, "RF");
+    game.push_back(PeerBoard10);
+    BoardSize = 10;
+    NewGame();
+    AddReads(game, BoardMessage(BoardToString()).Text() + "M99");
+    game.push_back(PeerReset);
+    AddReads(game, "NA");
+    WriteSeed("peer_message", "game", game);
+
+    Bytes longChat;
+    AddReads(longChat, "T");
+    for (int i = 0; i < 9; ++i)
+        longChat.insert(longChat.end(), {PeerRepeat, 'x'});
+    longChat.push_back(PeerFlush);
+    WriteSeed("peer_message", "long-chat", longChat);
+}
+
+void KeySequenceSeeds()
+{
+    const std::pair<const char *, std::u16string> typings[] = {{"board", u"xtuvbnk"},
+                                                               {"host", u"hpwqrzjxlomc"}};
+    for (const auto &[name, typed] : typings) {
+        Bytes bytes{0, 0};
+        for (const char16_t k : typed)
+            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k >> 8)});
+        WriteSeed("key_sequences", name, bytes);
+    }
+}
+
+void LzhSeeds()
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "Velto Reversi " + std::to_string(i * i) + (i % 3 == 0 ? std::string(50, ' ') : ", ");
+    const Bytes data = OfText(text);
+    const auto size = static_cast<std::uint8_t>(data.size()),
+               high = static_cast<std::uint8_t>(data.size() >> 8);
+    WriteSeed("lzh32", "decode", Join({LzhDecodeStream, size, high}, LzhEncode(data)));
+    WriteSeed("lzh32", "unpack", Join({LzhUnpackPacked}, PackBytes(data)));
+    WriteSeed("lzh32", "round-trip", Join({LzhRoundTrip}, data));
+    // Bytes without a pattern: so many literals that the coding tree is rebuilt (LzhMaxFreq) on the way.
+    Bytes noise(LzhMaxFreq + 1000);
+    std::uint32_t state = 1;
+    for (std::uint8_t &b : noise) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(state >> 16);
+    }
+    WriteSeed("lzh32", "unpack-rebuilt", Join({LzhUnpackPacked}, PackBytes(noise)));
+}
+
+void IntroSeeds()
+{
+    const TTestMeshObject tetrahedron{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                      {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}}};
+    const TTestMeshObject beside{{{2, 0, 0}, {3, 0, 0}, {2, 2, 0}, {2, 0, 3}}, tetrahedron.faces};
+    WriteSeed("intro_data", "mesh-one", Join({IntroMesh}, TestMeshFile({tetrahedron})));
+    WriteSeed("intro_data", "mesh-two", Join({IntroMesh}, TestMeshFile({tetrahedron, beside})));
+    // The strip's bottom row: a glyph of 4 columns every 19, the rest paper.
+    Bytes strip{IntroStrip, 0, 0};
+    for (int c = 0; c < FontStripWidth; ++c)
+        strip.push_back(c % 19 >= 8 && c % 19 < 12 ? 0 : 255);
+    WriteSeed("intro_data", "strip", strip);
+}
+
+void JpegSeeds(const fs::path &scratch)
+{
+    const auto colour = [](int x, int y) {
+        return static_cast<std::uint32_t>(x * 40 | y * 20 << 8 | 0x800000);
+    };
+    const std::tuple<const char *, int, int, TJpegKind> pictures[] = {{"rgb", 8, 8, TJpegKind::Rgb},
+                                                                      {"grey", 16, 4, TJpegKind::Grayscale},
+                                                                      {"cmyk", 8, 8, TJpegKind::Cmyk}};
+    for (const auto &[name, width, height, kind] : pictures) {
+        const fs::path file = scratch / name;
+        WriteTestJpeg(file, width, height, colour, kind);
+        WriteSeed("mem_block", name,
+                  Join({static_cast<std::uint8_t>(width - 1), static_cast<std::uint8_t>(height - 1)},
+                       ReadFile(file)));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_seeds FOLDER\n";
+        return 2;
+    }
+    Root = argv[1];
+    try {
+        const TTempFolder scratch;
+        MatchSeeds(scratch.Path());
+        PeerSeeds();
+        KeySequenceSeeds();
+        LzhSeeds();
+        IntroSeeds();
+        JpegSeeds(scratch.Path());
+    } catch (const std::exception &e) {
+        std::cerr << "fuzz_seeds: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,36 @@
+// A game of legal moves, recorded in the history as the window records them: the match file harness starts
+// every input from one, and fuzz_seeds saves some as seed matches.
+#pragma once
+
+#include "engine/engine_unit.h"
+#include "engine/move_history.h"
+#include "engine/new_game.h"
+
+#include <cstdint>
+#include <vector>
+
+// A new game on a board of size, then up to moves moves, each a legal square picked by seed. A side without
+// one passes; when neither has one, the game ends there.
+inline void PlaySampleGame(std::int32_t size, int moves, std::uint32_t seed)
+{
+    BoardSize = size;
+    NewGame();
+    for (int played = 0, passes = 0; played < moves && passes < 2;) {
+        const auto own = static_cast<std::uint8_t>(SideToMove);
+        const auto opp = static_cast<std::uint8_t>(OpponentOfSideToMove());
+        std::vector<std::int32_t> legal;
+        for (std::int32_t sq = FirstCell(size); sq <= LastCell(size); ++sq)
+            if (IsPlayingCell(size, sq) && IsLegalMove(Boards[0], sq, own, opp)) legal.push_back(sq);
+        SideToMove = opp;
+        if (legal.empty()) {
+            ++passes;
+            continue;
+        }
+        passes = 0;
+        seed = seed * 1103515245u + 12345u;
+        const std::int32_t sq = legal[(seed >> 16) % legal.size()];
+        History->AddMove(sq, own, opp);
+        MakeMove(Boards[0], sq, own, opp);
+        ++played;
+    }
+}
