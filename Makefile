@@ -1,16 +1,18 @@
 # Two entry points for a fresh Debian 12 machine:
 #   make run   installs what is missing, builds, and starts the game
 #   make test  installs what is missing, builds and runs every test, then again under ASan and UBSan;
-#              then compiles a Release build and a clang build, and runs the thread tests under
-#              ThreadSanitizer. The test targets treat warnings as errors; `make build` and `make run` do not.
+#              then compiles a Release build and a clang build, runs the thread tests under ThreadSanitizer,
+#              and runs each fuzz harness once over its seeds. The test targets treat warnings as errors;
+#              `make build` and `make run` do not.
 JOBS ?= $(shell nproc)
 TEST_ENV = QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 WERROR ?= OFF
 
-.PHONY: setup build build-asan build-release build-clang build-tsan test test-plain test-asan test-tsan run clean
+.PHONY: setup build build-asan build-release build-clang build-tsan build-fuzz test test-plain test-asan test-tsan \
+  test-fuzz run clean
 
 # Target-specific, so it also holds for the builds these targets depend on.
-test test-plain test-asan build-release build-clang build-tsan test-tsan: WERROR = ON
+test test-plain test-asan build-release build-clang build-tsan test-tsan build-fuzz test-fuzz: WERROR = ON
 
 setup:
 	bash scripts/setup.sh
@@ -49,10 +51,22 @@ test-tsan: build-tsan
 	cd build-tsan && $(TEST_ENV) VELTO_SANITIZED=1 TSAN_OPTIONS=suppressions=$(CURDIR)/scripts/tsan.supp \
 	  ctest -L threads --output-on-failure -j $(JOBS)
 
-test: test-plain test-asan build-release build-clang test-tsan
+# The fuzz harnesses (clang), each run once over the seeds fuzz_seeds writes: they keep building, and every
+# valid input still passes them. Fuzzing itself is done by hand (tools/fuzz/CMakeLists.txt says how).
+FUZZERS = match_file peer_message key_sequences lzh32 intro_data mem_block
+build-fuzz: setup
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DVELTO_FUZZ=ON -DVELTO_WERROR=$(WERROR)
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+
+test-fuzz: build-fuzz
+	cd build-fuzz && rm -rf seeds && tools/fuzz/fuzz_seeds seeds && \
+	  for f in $(FUZZERS); do tools/fuzz/$${f}_fuzz -runs=0 seeds/$$f || exit 1; done
+
+test: test-plain test-asan build-release build-clang test-tsan test-fuzz
 
 run: build
 	cd build && ./VeltoReversi
 
 clean:
-	rm -rf build build-asan build-release build-clang build-tsan
+	rm -rf build build-asan build-release build-clang build-tsan build-fuzz

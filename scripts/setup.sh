@@ -3,9 +3,10 @@
 # Packages already present are skipped, so a second run costs nothing.
 set -euo pipefail
 
-# clang: the test command also compiles the game with it (GCC's ThreadSanitizer runtime comes with g++).
-packages=(cmake ninja-build g++ clang make pkg-config qt6-base-dev libsdl2-mixer-dev libjpeg62-turbo-dev
-          libgtest-dev libvorbis-dev libogg-dev fonts-dejavu-core xvfb xauth)
+# clang: the test command also compiles the game with it (GCC's ThreadSanitizer runtime comes with g++);
+# libclang-rt-14-dev: its libFuzzer and sanitizers, for the fuzz harnesses.
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev make pkg-config qt6-base-dev libsdl2-mixer-dev
+          libjpeg62-turbo-dev libgtest-dev libvorbis-dev libogg-dev fonts-dejavu-core xvfb xauth)
 
 missing=()
 for p in "${packages[@]}"; do
