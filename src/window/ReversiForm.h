@@ -282,7 +282,7 @@ class TReversiForm : public QMainWindow
     bool isserver = false, connectflag = false, giveawaysend = false, needreopensrv = false,
          justconnecting = false;
     int chartcode = 0, charttype = 0;
-    bool JustStartedNetGame = false;
+    bool JustStartedNetGame = false; // a network game began during the search just made: its pointer stays
     int MovesListWidth = 0;
     bool MovesVisible = false;
     bool ForceConnect = false;

@@ -799,6 +799,40 @@ TEST_F(NetWaitsTest, AWindowClosedWhileAMatchIsChosenOpensNone)
     }
 }
 
+// A network game that began with no search under way ends with the peer leaving. The first computer move of
+// the local game after it, its opening or its answer to the first click, gives the pointer back as every
+// other one does: without the flip's animation nothing else would until the pointer moves.
+TEST_F(NetWaitsTest, TheComputersFirstMoveAfterANetworkGameGivesThePointerBack)
+{
+    struct Case {
+        const char *what;
+        const char *humanPlays;
+        std::int32_t moves; // recorded once the computer has moved
+    };
+    for (const Case &c : {Case{"the computer opens", "black", 1}, Case{"the computer answers", "white", 2}}) {
+        SCOPED_TRACE(c.what);
+        StartListening({{"options/gamet", "computer"}, {"options/youpl", c.humanPlays}});
+        TPeer peer;
+        AnsweredGame(peer, "BW8POINTER");
+        peer.HangUp();
+        ASSERT_TRUE(Wait([this] {
+            return answerer.seen.contains("message: NETWORK: Opponent has abandonned a game.") &&
+                   !QApplication::activeModalWidget();
+        }));
+        ASSERT_FALSE(NetGame);
+        if (History->Count == 0) {
+            const std::int32_t sq = FirstLegalSquare();
+            ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+        }
+        EXPECT_EQ(History->Count, c.moves);
+        EXPECT_NE(SideToMove, PlayerSide) << "the human's turn";
+        EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+        form.reset();
+        ResetStore();
+        answerer.seen.clear();
+    }
+}
+
 class DisabledControlsTest : public WindowTest
 {
 };
