@@ -132,7 +132,7 @@ class TReversiForm : public QMainWindow
     bool DropAllowed() const; // a match dropped on the window
     bool CallAllowed() const;
     bool ListenAllowed() const; // Allow call
-    bool StyleAllowed() const; // the View menu's picture styles
+    bool StyleAllowed() const;  // the View menu's picture styles
 
     // The waits that keep handling events, for tests to act inside them: the hook runs on every pass.
     enum class TWaitKind { Engine, Flip, Skins };
@@ -211,7 +211,8 @@ class TReversiForm : public QMainWindow
     void ShowMoves1Click();
     void ListMenuSaveClick();
     void ListMenuLoadClick();
-    // Opens a match and shows its starting position, browsing; false (after saying why) when it failed.
+    // Opens a match and shows its starting position, browsing; false (after saying why) when it failed, and
+    // false when the window closed or another game took the board while it waited.
     bool LoadMatch(const QString &fileName);
     void WMDropFiles(const QStringList &files);
     void NewGameItemClick();
@@ -281,7 +282,7 @@ class TReversiForm : public QMainWindow
     bool isserver = false, connectflag = false, giveawaysend = false, needreopensrv = false,
          justconnecting = false;
     int chartcode = 0, charttype = 0;
-    bool JustStartedNetGame = false;
+    bool JustStartedNetGame = false; // a network game began during the search just made: its pointer stays
     int MovesListWidth = 0;
     bool MovesVisible = false;
     bool ForceConnect = false;

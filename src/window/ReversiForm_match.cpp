@@ -88,8 +88,9 @@ bool TReversiForm::LoadMatch(const QString &fileName)
 {
     // A turn works on the board stack, the board routines and the settings that loading replaces: no match
     // is opened while one is under way (the Match menu's Open is off meanwhile, and drops are refused), nor
-    // during a network game.
-    if (!History || TurnInProgress() || NetGame) return false;
+    // during a network game. A closed window opens none: the dialog or question that named the match may
+    // have let the close in.
+    if (closing || !History || TurnInProgress() || NetGame) return false;
     const MatchFileResult loaded = History->LoadFromFile(PathOf(fileName));
     if (!loaded) {
         // Nothing changed; the list keeps marking the shown position.
@@ -104,9 +105,11 @@ bool TReversiForm::LoadMatch(const QString &fileName)
         NewPosX = 0;
         NewPosY = 0;
         BoardSize = History->Size;
+        const TGameMark opened = MarkGame();
         RelayoutSkins(FigureSet, HelpSet, BorderSet, true);
-        // A network game agreed while a failure was shown has taken the board.
-        if (closing || NetGame) return false;
+        // A failure is shown in a box, which lets events through: a network game agreed meanwhile has
+        // replaced the match with its own history, also one that has ended since and left a local game.
+        if (closing || !StillOn(opened)) return false;
     }
     GameOver = false;
     SideToMove = White;

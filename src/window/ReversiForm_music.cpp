@@ -73,6 +73,8 @@ void TReversiForm::Musicsource1Click()
 {
     const QString old = Settings.MusicFolder;
     const QString chosen = QFileDialog::getExistingDirectory(this, QString(), Settings.MusicFolder);
+    // A window closed meanwhile has written its settings: it asks nothing more and keeps its music.
+    if (closing) return;
     if (!chosen.isEmpty()) {
         Settings.MusicFolder = chosen;
     } else {
@@ -99,7 +101,9 @@ void TReversiForm::Soundvolume1Click()
     MusicPreview = dlg.TrackBarMusic;
     const int result = dlg.exec();
     MusicPreview = nullptr;
-    if (result == QDialog::Accepted) {
+    // A window closed meanwhile has written its settings: it takes no more, and the music goes back to the
+    // volume written.
+    if (result == QDialog::Accepted && !closing) {
         Settings.SoundVolume = dlg.TrackBarSound->value();
         Settings.MusicVolume = dlg.TrackBarMusic->value();
     }

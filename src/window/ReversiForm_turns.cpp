@@ -197,6 +197,9 @@ bool TReversiForm::WaitForFlip(const TGameMark &mark)
 
 std::int32_t TReversiForm::ComputeComputerMove()
 {
+    // Set when a network game begins during this search: its caller then leaves the pointer to that game. A
+    // network game that began earlier, with no search under way, has no say over this search's pointer.
+    JustStartedNetGame = false;
     NewGameItem->setEnabled(false);
     HintItem->setEnabled(false);
     OptionsItem->setEnabled(false);

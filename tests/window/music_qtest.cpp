@@ -172,8 +172,8 @@ TEST_F(MusicTest, TheVolumeDialogsPreviewHoldsWhileTheMusicStartsAgain)
         {"the next file",
          [&] {
              const HSTREAM first = form->MusicStream;
-             return WaitUntil([&] { return form->MusicStream != 0 && form->MusicStream != first && Playing(); },
-                              10000);
+             return WaitUntil(
+                 [&] { return form->MusicStream != 0 && form->MusicStream != first && Playing(); }, 10000);
          }},
         {"restored",
          [&] {
@@ -262,6 +262,58 @@ TEST_F(MusicTest, ChoosingTheFolder)
     EXPECT_EQ(form->MusicStream, 0u);
     form->close();
     EXPECT_EQ(StoredText("options", "music_folder"), standard);
+}
+
+// The window closes (the session ends) while the volume dialog or the music folder chooser is open, and
+// writes its settings then. It takes nothing from the dialog afterwards and asks nothing more: the settings
+// it holds stay those it wrote.
+TEST_F(MusicTest, AWindowClosedWhileAMusicDialogIsOpenTakesNothingFromIt)
+{
+    const QDir other(folder.filePath("other"));
+    MakeFolder(other, {{"only.ogg", "endgame.ogg"}});
+    struct Case {
+        const char *what;
+        QAction *TReversiForm::*command;
+        std::function<void(QDialog *)> answer;
+    };
+    const Case cases[] = {
+        {"the volumes confirmed", &TReversiForm::Soundvolume1,
+         [](QDialog *d) {
+             auto *dlg = static_cast<TVolumeForm *>(d);
+             dlg->TrackBarSound->setValue(100);
+             dlg->TrackBarMusic->setValue(40);
+             dlg->OkBitBtn->click();
+         }},
+        {"another folder chosen", &TReversiForm::Musicsource1,
+         [&other](QDialog *d) {
+             auto *fd = static_cast<QFileDialog *>(d);
+             if (QWidget *focused = fd->focusWidget()) focused->clearFocus();
+             fd->selectFile(other.path());
+             d->done(QDialog::Accepted);
+         }},
+        {"no folder chosen", &TReversiForm::Musicsource1, [](QDialog *d) { d->reject(); }},
+    };
+    const auto hands = answerer.custom;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        answerer.custom = [this, &c, hands](QWidget *w) {
+            if (!qobject_cast<TVolumeForm *>(w) && !qobject_cast<QFileDialog *>(w)) return hands(w);
+            form->close();
+            c.answer(static_cast<QDialog *>(w));
+            return true;
+        };
+        (form.get()->*c.command)->trigger();
+        answerer.custom = hands;
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+        EXPECT_EQ(QString::number(form->Settings.SoundVolume), StoredText("options", "sound_volume"));
+        EXPECT_EQ(QString::number(form->Settings.MusicVolume), StoredText("options", "music_volume"));
+        EXPECT_EQ(form->Settings.MusicFolder, StoredText("options", "music_folder"));
+        form.reset();
+        ResetStore();
+        boxes.clear();
+    }
 }
 
 TEST(MusicFolder, OnlyPlainOggFilesCount)

@@ -7,6 +7,7 @@
 #include "platform/async_timer.h"
 #include "support_qt/modal_answer.h"
 
+#include <QFileDialog>
 #include <QToolButton>
 #include <atomic>
 #include <chrono>
@@ -143,6 +144,28 @@ class NetWaitsTest : public NetWindowTest
             if (event.arrived(peer)) box->accept();
             return true;
         };
+    }
+
+    // The pictures from a copy of the program's, so that the test can take one away.
+    void UseOwnPictures(const QTemporaryDir &folder)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder.filePath("DATA")));
+        const QDir data(ProgramFolderForTests() + "/DATA");
+        for (const QString &name : data.entryList({"*.jpg"}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(data.filePath(name), folder.filePath("DATA/" + name)));
+        programFolder = folder.path();
+    }
+    // Saves a match as file from a window started with values: the first legal square and the computer's
+    // answers. The store and the settings dialog are left clean for the next window.
+    void SaveMatch(const Stored &values, const QString &file)
+    {
+        Start(values);
+        const std::int32_t sq = FirstLegalSquare();
+        ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+        ASSERT_TRUE(History->SaveToFile(file.toStdString()));
+        form.reset();
+        FreeSideDlg();
+        ResetStore();
     }
 
     TPeerModel model;
@@ -545,11 +568,7 @@ TEST_F(NetWaitsTest, APeerThatLeavesWhileTheBoardIsResizedLeavesALocalGameOnTheN
 TEST_F(NetWaitsTest, APeerMoveWhileAFailedResizeIsReportedWaitsForTheNetworkGame)
 {
     QTemporaryDir folder;
-    ASSERT_TRUE(QDir().mkpath(folder.filePath("DATA")));
-    const QDir data(ProgramFolderForTests() + "/DATA");
-    for (const QString &name : data.entryList({"*.jpg"}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(data.filePath(name), folder.filePath("DATA/" + name)));
-    programFolder = folder.path();
+    UseOwnPictures(folder);
     StartListening();
     ASSERT_EQ(BoardSize, 8);
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("DATA/Help%1.jpg").arg(HelpSet + 1))));
@@ -666,6 +685,152 @@ TEST_F(NetWaitsTest, ACallThatDropsWhileListeningFailsToComeBackIsOver)
     EXPECT_FALSE(form->connectflag || form->justconnecting);
     EXPECT_TRUE(NetMenuIdle());
     EXPECT_FALSE(NetGame);
+}
+
+// A match of the other board size is opened while one of its pictures can no longer be read: the failure is
+// named in a box after the reload. A call is taken meanwhile, its game ends at once, and the local game that
+// follows has begun when the box closes. The match went with the history the network game replaced: it is
+// not opened over the local game, which plays on.
+TEST_F(NetWaitsTest, AMatchIsNotOpenedOverTheGamesThatCameWhileItsPictureFailureShowed)
+{
+    QTemporaryDir folder;
+    const QString match = folder.filePath("ten.vlg");
+    // The computer has colour 2 in the match, and so in the local games after it.
+    SaveMatch({{"options/brdim", "10"}, {"options/youpl", "black"}, {"options/anief", "no"}}, match);
+    UseOwnPictures(folder);
+    StartListening();
+    ASSERT_EQ(BoardSize, 8);
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("DATA/Help%1.jpg").arg(HelpSet + 1))));
+
+    TPeer peer;
+    onCallReq = [](TCallReq *d) { d->OkBtn->click(); };
+    int stage = 0;
+    answerer.custom = [&, hands = answerer.custom](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box || !box->text().startsWith(QStringLiteral("ERROR: The board pictures could not be loaded.")))
+            return hands(w);
+        if (stage == 0) {
+            peer.sock->connectToHost(QHostAddress::LocalHost, WindowPort());
+            ++stage;
+        } else if (stage == 1 && form->connectflag) {
+            peer.Send("BW0GONE"); // 10 x 10, as the match
+            ++stage;
+        } else if (stage == 2 && peer.got.find('Y') != std::string::npos) {
+            peer.Send("G");
+            ++stage;
+        } else if (stage == 3 && NetGame) {
+            peer.HangUp();
+            ++stage;
+        } else if (stage == 4 && !form->connectflag && History->Count == 1) {
+            box->accept(); // the computer has opened the local game
+            ++stage;
+        }
+        return true;
+    };
+    EXPECT_FALSE(form->LoadMatch(match));
+    ASSERT_EQ(stage, 5);
+    EXPECT_TRUE(answerer.seen.contains("message: NETWORK: Opponent has abandonned a game."));
+    EXPECT_FALSE(NetGame);
+    EXPECT_FALSE(form->UndoRedoF) << "the local game is played, not browsed";
+    EXPECT_EQ(History->Count, 1);
+    EXPECT_EQ(History->Position, 1);
+    EXPECT_TRUE(BoardIsHistoryReplay());
+    const std::int32_t sq = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+    EXPECT_EQ(History->Count, 3) << "the human's move and the computer's answer";
+}
+
+// The window closes (the session ends) while a match is being chosen: in the Open dialog, or in the question
+// whether to end the game of the caller connected for a dropped match. The closed window opens no match: its
+// game stays, and the settings written at the end are not the match's.
+TEST_F(NetWaitsTest, AWindowClosedWhileAMatchIsChosenOpensNone)
+{
+    QTemporaryDir folder;
+    const QString match = folder.filePath("m.vlg");
+    SaveMatch({{"options/level", "3"}, {"options/youpl", "black"}, {"options/anief", "no"}}, match);
+    struct Case {
+        const char *what;
+        bool caller; // a caller is connected: the window asks whether to end its game
+        std::function<void()> open;
+        std::function<bool(QWidget *)> answer; // answers the window the close comes in; false for others
+    };
+    const std::vector<Case> cases = {
+        {"the Open dialog", false, [this] { form->ListMenuLoad->trigger(); },
+         [this, &match](QWidget *w) {
+             auto *dlg = qobject_cast<QFileDialog *>(w);
+             if (!dlg) return false;
+             form->close();
+             if (QWidget *focused = dlg->focusWidget()) focused->clearFocus();
+             dlg->selectFile(match);
+             static_cast<QDialog *>(dlg)->accept();
+             return true;
+         }},
+        {"the question whether to end the game", true, [this, &match] { form->WMDropFiles({match}); },
+         [this](QWidget *w) {
+             auto *box = qobject_cast<QMessageBox *>(w);
+             if (!box || box->text() != QStringLiteral("NETWORK: Do you want abort network game?"))
+                 return false;
+             form->close();
+             box->button(QMessageBox::Yes)->click();
+             return true;
+         }},
+    };
+    const auto hands = answerer.custom;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StartListening({{"options/level", "5"}});
+        TPeer peer;
+        if (c.caller) {
+            ASSERT_TRUE(peer.Connect(WindowPort()));
+            ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        }
+        const std::int32_t count = History->Count;
+        const tBoard board = Boards[0];
+        answerer.custom = [&c, hands](QWidget *w) { return c.answer(w) || hands(w); };
+        c.open();
+        answerer.custom = hands;
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(History->Count, count);
+        EXPECT_EQ(Boards[0], board);
+        form.reset();
+        FreeSideDlg();
+        EXPECT_EQ(StoredText("options", "level"), "5");
+        ResetStore();
+    }
+}
+
+// A network game that began with no search under way ends with the peer leaving. The first computer move of
+// the local game after it, its opening or its answer to the first click, gives the pointer back as every
+// other one does: without the flip's animation nothing else would until the pointer moves.
+TEST_F(NetWaitsTest, TheComputersFirstMoveAfterANetworkGameGivesThePointerBack)
+{
+    struct Case {
+        const char *what;
+        const char *humanPlays;
+        std::int32_t moves; // recorded once the computer has moved
+    };
+    for (const Case &c : {Case{"the computer opens", "black", 1}, Case{"the computer answers", "white", 2}}) {
+        SCOPED_TRACE(c.what);
+        StartListening({{"options/gamet", "computer"}, {"options/youpl", c.humanPlays}});
+        TPeer peer;
+        AnsweredGame(peer, "BW8POINTER");
+        peer.HangUp();
+        ASSERT_TRUE(Wait([this] {
+            return answerer.seen.contains("message: NETWORK: Opponent has abandonned a game.") &&
+                   !QApplication::activeModalWidget();
+        }));
+        ASSERT_FALSE(NetGame);
+        if (History->Count == 0) {
+            const std::int32_t sq = FirstLegalSquare();
+            ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+        }
+        EXPECT_EQ(History->Count, c.moves);
+        EXPECT_NE(SideToMove, PlayerSide) << "the human's turn";
+        EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+        form.reset();
+        ResetStore();
+        answerer.seen.clear();
+    }
 }
 
 class DisabledControlsTest : public WindowTest
