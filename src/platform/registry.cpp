@@ -48,7 +48,11 @@ void Registry::WriteString(const QString &section, const QString &name, const QS
 Registry::BinaryResult Registry::ReadBinary(const QString &name, void *buffer, std::size_t maxSize) const
 {
     BinaryResult result;
-    if (!settings->contains(name)) return result;
+    if (!settings->contains(name)) {
+        // Right after the key is opened, an access error means its file could not be read.
+        if (settings->status() == QSettings::AccessError) result.status = BinaryStatus::StoreUnreadable;
+        return result;
+    }
     const QVariant v = settings->value(name);
     if (v.typeId() != QMetaType::QByteArray) {
         result.status = BinaryStatus::NotBinary;

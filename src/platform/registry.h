@@ -31,17 +31,19 @@ class Registry
     void WriteString(const QString &section, const QString &name, const QString &value);
 
     enum class BinaryStatus {
-        Missing,   // no such value: nothing was read
-        Read,      // the bytes were copied
-        TooLong,   // a binary value longer than the buffer: nothing was read
-        NotBinary, // a value of another type: nothing was read
+        Missing,         // no such value: nothing was read
+        Read,            // the bytes were copied
+        TooLong,         // a binary value longer than the buffer: nothing was read
+        NotBinary,       // a value of another type: nothing was read
+        StoreUnreadable, // the store itself could not be read (whether it holds the value is unknown)
     };
     struct BinaryResult {
         BinaryStatus status = BinaryStatus::Missing;
         std::size_t count = 0; // bytes copied
         bool Failed() const { return status == BinaryStatus::TooLong || status == BinaryStatus::NotBinary; }
     };
-    // Reads a binary value of the key (not of a section) into buffer, at most maxSize bytes.
+    // Reads a binary value of the key (not of a section) into buffer, at most maxSize bytes. Tells a store
+    // that could not be read only when asked before anything is written through this key.
     BinaryResult ReadBinary(const QString &name, void *buffer, std::size_t maxSize) const;
     // Writes size bytes as a binary value of the key.
     void WriteBinary(const QString &name, const void *data, std::size_t size);

@@ -204,13 +204,18 @@ Registry::BinaryResult LoadStatistics(const Registry &reg)
     TStatTable::Bytes buffer{};
     const Registry::BinaryResult result = reg.ReadBinary(StatisticsValue, buffer.data(), buffer.size());
     if (result.status == Registry::BinaryStatus::Read) StatTable.Load(buffer.data(), result.count);
+    StatisticsUnread = result.status == Registry::BinaryStatus::StoreUnreadable;
     return result;
 }
 
 void SaveStatistics(Registry &reg)
 {
+    // A stored value the table was not read from: one that cannot be read as the table, or, when the store
+    // could not be read at start, any that differs from the table (the store has become readable since).
     TStatTable::Bytes stored{};
-    if (reg.ReadBinary(StatisticsValue, stored.data(), stored.size()).Failed()) {
+    const Registry::BinaryResult found = reg.ReadBinary(StatisticsValue, stored.data(), stored.size());
+    if (found.Failed() ||
+        (StatisticsUnread && found.status == Registry::BinaryStatus::Read && stored != StatTable.bytes)) {
         QString keep = QStringLiteral("Statistics unreadable");
         for (int n = 2; reg.Contains(keep); ++n)
             keep = QStringLiteral("Statistics unreadable %1").arg(n);
@@ -218,6 +223,8 @@ void SaveStatistics(Registry &reg)
     }
     reg.WriteBinary(StatisticsValue, StatTable.bytes.data(), StatTable.bytes.size());
 }
+
+bool StatisticsUnread = false;
 
 bool SettingsWriteFailureShown = false;
 

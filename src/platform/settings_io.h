@@ -68,12 +68,17 @@ void WriteTipSettings(Registry &reg, bool showTips, std::int32_t currentTip);
 
 // Reads the statistics table from the binary value "Statistics". A missing value leaves the table as it is
 // (all zero at start); a value that is not binary or longer than the table is ignored; a shorter one fills
-// the start of the table and the rest stays zero.
+// the start of the table and the rest stays zero. A store that cannot be read leaves the table as it is and
+// sets StatisticsUnread.
 Registry::BinaryResult LoadStatistics(const Registry &reg);
 // Writes all 640 bytes of the table as the binary value "Statistics". A stored value that could not be read
-// as the table (another type, or too long) is first kept as it is under the name "Statistics unreadable"
-// ("Statistics unreadable 2", 3, ... when that name is taken), so that no record is lost.
+// as the table (another type, or too long), or that differs from the table when the store could not be read
+// at start (StatisticsUnread), is first kept as it is under the name "Statistics unreadable" ("Statistics
+// unreadable 2", 3, ... when that name is taken), so that no record is lost.
 void SaveStatistics(Registry &reg);
+
+// Set by LoadStatistics when the store could not be read at all: the table did not come from it.
+extern bool StatisticsUnread;
 
 // Set once the player has been told in this run that the settings could not be written.
 extern bool SettingsWriteFailureShown;

@@ -260,9 +260,7 @@ void TReversiForm::FormClose()
     HelpAnimationEnabled = false;
     connectflag = false;
     if (TrayIcon) TrayIcon->hide();
-    Registry reg;
-    WriteCloseSettings(reg, Settings, MovesVisible, listening);
-    if (const QString failure = FlushSettings(reg); !failure.isEmpty()) ShowError(this, failure);
+    SaveSettings(this, [this](Registry &reg) { WriteCloseSettings(reg, Settings, MovesVisible, listening); });
 }
 
 void TReversiForm::FormDestroy()

@@ -21,6 +21,7 @@ class SettingsStoreTest : public ::testing::Test
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("store.conf"));
         StatTable.Clear();
+        StatisticsUnread = false;
         LowResExit = false;
     }
     void TearDown() override
@@ -284,6 +285,34 @@ TEST_F(SettingsStoreTest, UnreadableStatisticsAreKeptBeforeTheFirstWrite)
     EXPECT_FALSE(closeRun());
     EXPECT_EQ(StatTable.Get(0, 3, StatWins), 2u);
     EXPECT_FALSE(raw("Statistics unreadable 3").isValid());
+}
+
+// A store that could not be read at start (here a folder stands in its place, which stops root too) gave the
+// run an empty table. Should it be readable by the time the table is written, the statistics it holds were
+// never counted on: they are kept under their own name, not written over with the run's games alone.
+TEST_F(SettingsStoreTest, StatisticsTheRunCouldNotReadAreKeptBeforeTheTableIsWritten)
+{
+    ASSERT_TRUE(QDir().mkpath(path));
+    {
+        Registry reg(path);
+        EXPECT_EQ(LoadStatistics(reg).status, Registry::BinaryStatus::StoreUnreadable);
+    }
+    StatTable.Record(0, 3, ResultWin);
+    ASSERT_TRUE(QDir().rmdir(path));
+    const QByteArray history(640, '\x07');
+    {
+        Registry reg(path);
+        reg.WriteBinary(QStringLiteral("Statistics"), history.constData(), history.size());
+    }
+    {
+        Registry reg(path);
+        WriteCloseSettings(reg, SettingsFields{}, true, false);
+        EXPECT_TRUE(reg.Flush());
+    }
+    QSettings raw(path, QSettings::IniFormat);
+    EXPECT_EQ(raw.value("Statistics unreadable").toByteArray(), history);
+    EXPECT_EQ(raw.value("Statistics").toByteArray(),
+              QByteArray(reinterpret_cast<const char *>(StatTable.bytes.data()), 640));
 }
 
 // A store that cannot be written, for root as well: its folder would have to be made inside a file.

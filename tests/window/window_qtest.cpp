@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <sys/stat.h>
 
+#include "support_qt/modal_answer.h"
 #include "window/MenuImages.h"
 
 namespace
@@ -345,31 +346,78 @@ TEST_F(WindowTest, EmptyStoreStartsTheDefaultGameAndExitWritesTheStore)
     EXPECT_EQ(StoredText("options", "level"), "0");
 }
 
-// The user's settings folder would have to be made inside a file (which stops root too): the close handler
-// says once that nothing could be saved, and the settings dialog's own write at the end says nothing more.
+// Keeps the user's settings store, while it lives, in a folder that would have to be made inside a file
+// (which stops root too), until Unblock removes the file.
+class BlockedSettingsFolder
+{
+  public:
+    BlockedSettingsFolder() : config(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")))
+    {
+        QFile file(blocker());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           dir.filePath(QStringLiteral("blocker/cfg")));
+    }
+    ~BlockedSettingsFolder() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config); }
+    QString blocker() const { return dir.filePath(QStringLiteral("blocker")); }
+    void Unblock() { QFile::remove(blocker()); }
+
+  private:
+    QString config;
+    QTemporaryDir dir;
+};
+
+QString CannotSave(const QString &file)
+{
+    return "message: Cannot save the settings and statistics in \"" + file +
+           "\": the file cannot be written (is the folder read-only or the disk full?).";
+}
+
+// The close handler says once that nothing could be saved, and the settings dialog's own write at the end
+// says nothing more.
 TEST_F(WindowTest, SettingsThatCannotBeWrittenAreToldOnce)
 {
-    QTemporaryDir dir;
-    QFile blocker(dir.filePath(QStringLiteral("blocker")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
-    struct RestorePath {
-        QString path;
-        ~RestorePath() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path); }
-    } restore{config};
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       dir.filePath(QStringLiteral("blocker/cfg")));
-
+    const BlockedSettingsFolder blocked;
     Start();
     const QString file = Registry().Location();
-    ASSERT_TRUE(file.startsWith(blocker.fileName()));
+    ASSERT_TRUE(file.startsWith(blocked.blocker()));
     form->close();
     form.reset();
     FreeSideDlg();
-    EXPECT_EQ(answerer.seen, QStringList{"message: Cannot save the settings and statistics in \"" + file +
-                                         "\": the file cannot be written (is the folder read-only or the "
-                                         "disk full?)."});
+    EXPECT_EQ(answerer.seen, QStringList{CannotSave(file)});
+}
+
+// The statistics of the run exist nowhere but in the program: a write that fails at the close is offered
+// again, as often as it fails, and once the folder can be written the games counted are kept, and the
+// settings dialog's values after them.
+TEST_F(WindowTest, ACloseThatCannotSaveTriesAgainUntilTheStatisticsAreKept)
+{
+    BlockedSettingsFolder blocked;
+    Start();
+    const QString file = Registry().Location();
+    StatTable.Set(0, 3, StatWins, 5);
+    int boxes = 0;
+    answerer.custom = [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box) return false;
+        answerer.seen << QStringLiteral("message: ") + box->text();
+        if (++boxes == 2) blocked.Unblock(); // the first retry fails again
+        ClickMessageBoxButton(w, QMessageBox::Retry);
+        return true;
+    };
+    form->close();
+    EXPECT_EQ(answerer.seen, QStringList({CannotSave(file), CannotSave(file)}));
+    StatTable.Clear();
+    {
+        const Registry reg;
+        LoadStatistics(reg);
+    }
+    EXPECT_EQ(StatTable.Get(0, 3, StatWins), 5u);
+    EXPECT_EQ(StoredText("options", "moves"), "yes");
+    form.reset();
+    FreeSideDlg();
+    EXPECT_EQ(StoredText("options", "level"), "0");
+    EXPECT_EQ(answerer.seen.size(), 2);
 }
 
 TEST_F(WindowTest, StoredSettingsComeBackAfterARun)

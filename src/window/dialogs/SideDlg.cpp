@@ -247,9 +247,8 @@ DialogSettings TSideDlg::Values() const
 void TSideDlg::FormDestroy()
 {
     if (LowResExit) return;
-    Registry reg;
-    WriteDialogSettings(reg, Values());
-    if (const QString failure = FlushSettings(reg); !failure.isEmpty()) ShowError(nullptr, failure);
+    const DialogSettings values = Values();
+    SaveSettings(nullptr, [&values](Registry &reg) { WriteDialogSettings(reg, values); });
 }
 
 void CreateSideDlg()

@@ -1,5 +1,7 @@
 #include "window/dialogs/message_boxes.h"
 
+#include "platform/settings_io.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -27,4 +29,23 @@ void ShowMessage(QWidget *parent, const QString &text)
 void ShowError(QWidget *parent, const QString &text)
 {
     Show(parent, QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
+}
+
+void SaveSettings(QWidget *parent, const std::function<void(Registry &)> &write)
+{
+    for (;;) {
+        Registry reg;
+        write(reg);
+        const QString failure = FlushSettings(reg);
+        if (failure.isEmpty()) return;
+        // The values exist nowhere else: the program is ending, and the statistics of this run would be
+        // gone with it.
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), failure,
+                        QMessageBox::Retry | QMessageBox::Discard, parent);
+        box.setDefaultButton(QMessageBox::Retry);
+        box.setInformativeText(QStringLiteral("Make room on the disk or make the folder writable, then "
+                                              "choose Retry. Discard ends without saving them."));
+        if (box.exec() != QMessageBox::Retry) return;
+        SettingsWriteFailureShown = false; // a retry that fails again is told again
+    }
 }

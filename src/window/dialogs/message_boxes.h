@@ -1,10 +1,13 @@
-// The game's message boxes: a Yes/No question, a plain message and a failure with its reason. Each is modal
-// over its parent and shows the fixed English text it is given.
+// The game's message boxes: a Yes/No question, a plain message, a failure with its reason, and the save of
+// the settings that offers to try again when it fails. Each is modal over its parent and shows the fixed
+// English text it is given.
 #pragma once
 
+#include "platform/registry.h"
 #include "window/window_layer.h"
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -14,3 +17,9 @@ bool AskYesNo(QWidget *parent, const QString &text);
 void ShowMessage(QWidget *parent, const QString &text);
 // Why something failed, with an OK button.
 void ShowError(QWidget *parent, const QString &text);
+
+// Writes values into the user's settings store: write sets them on a freshly opened key, which is then
+// written out. When that fails, a failure box says so and offers Retry (once the player has made room on
+// the disk or made the folder writable, everything is written again) and Discard. Once the player has
+// discarded, later failures in the same run are not told (FlushSettings).
+void SaveSettings(QWidget *parent, const std::function<void(Registry &)> &write);
