@@ -470,11 +470,14 @@ void TNetGlue::HandlePeerMessage(TReversiForm &f, const PeerMessage &m, bool ans
         f.StartNetworkGame();
         break;
     case NetMessageKind::Refuse:
+        // Like the acceptance, only the answer to the call placed: a game that runs is not refused.
+        if (!f.Net->AwaitingAnswer) return;
         f.Net->AwaitingAnswer = false;
         f.NetMenuDisconnectClick();
         ShowNetworkMessage(QStringLiteral("NETWORK: Opponent has refused to play."));
         break;
     case NetMessageKind::Busy: {
+        if (!f.Net->AwaitingAnswer) return;
         f.Net->AwaitingAnswer = false;
         const std::uint64_t link = f.Net->Link;
         ShowNetworkMessage(QStringLiteral("NETWORK: Opponent is busy."));

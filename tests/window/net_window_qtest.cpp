@@ -282,6 +282,33 @@ TEST_F(NetWindowTest, CallRefusedBusyOrFailedIsReported)
     EXPECT_EQ(CallWhite, white);
 }
 
+// A refusal or a busy answer is the answer to this side's call: once the call is answered and the game runs,
+// one from the peer is out of turn. The game goes on, and no refusal is reported for a call accepted.
+TEST_F(NetWindowTest, ARefusalOrBusyAnswerDuringTheGameIsNotTakenAsTheCallsAnswer)
+{
+    QTcpServer other;
+    StartCalling(other, false, true); // this side plays black, the peer moves first
+    form->NetMenuConnect->trigger();
+    ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
+    TPeer peer(other.nextPendingConnection());
+    ASSERT_TRUE(peer.Expect("BB8"));
+    peer.Send("Y");
+    ASSERT_TRUE(peer.Expect("G"));
+    ASSERT_TRUE(Wait([] { return NetGame; }));
+    answerer.seen.clear();
+    for (const char *answer : {"N", "A"}) {
+        SCOPED_TRACE(answer);
+        peer.Send(answer);
+        Settle(300);
+        EXPECT_TRUE(NetGame && form->connectflag);
+        EXPECT_EQ(peer.sock->state(), QAbstractSocket::ConnectedState);
+        EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join('\n').toStdString();
+    }
+    const std::int32_t first = FirstLegalSquare();
+    peer.Send(MoveText(first));
+    EXPECT_TRUE(Wait([] { return History->Count == 1; }));
+}
+
 TEST_F(NetWindowTest, ListeningIsClosedWhileCallingAndOpenedAgainAfterwards)
 {
     // Both copies use one port number; the called copy lives on another loopback address.
