@@ -41,8 +41,7 @@ TNetLink::~TNetLink()
     form->removeEventFilter(this);
     ConnectAnimation.reset();
     RevServerSocket->disconnect();
-    CloseServer();
-    DropClientSocket();
+    CloseAll();
 }
 
 bool TNetLink::OpenServer()
@@ -58,6 +57,13 @@ void TNetLink::CloseServer()
         Drop(s);
     Connections.clear();
     ServerPeer = nullptr;
+}
+
+void TNetLink::CloseAll()
+{
+    ConnectTimer->stop();
+    CloseServer();
+    DropClientSocket();
 }
 
 QTcpSocket *TNetLink::NewClientSocket()

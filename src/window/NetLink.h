@@ -84,6 +84,8 @@ class TNetLink : public QObject
     // Opens or closes listening; closing also drops every accepted connection.
     bool OpenServer();
     void CloseServer();
+    // Stops listening and drops every connection, none of their events reaching the window.
+    void CloseAll();
     // A fresh calling socket (the old one, if any, is dropped without any of its events).
     QTcpSocket *NewClientSocket();
     void DropClientSocket();

@@ -169,6 +169,7 @@ void TReversiForm::NetMenuListingClick()
 void TReversiForm::ReopenListening()
 {
     needreopensrv = false;
+    if (closing) return; // a closed window takes no calls any more (FormClose)
     TNetGlue::SetListening(*this);
     if (!Net->RevServerSocket->isListening()) {
         if (!Net->OpenServer()) ShowNetworkMessage(kCannotListen);
