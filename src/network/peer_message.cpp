@@ -113,6 +113,11 @@ std::optional<NetMessageKind> KindOf(char letter)
     }
 }
 
+bool HasOpenText(NetMessageKind kind)
+{
+    return kind == NetMessageKind::Call || kind == NetMessageKind::Chat;
+}
+
 bool AnsweringSideTakes(NetMessageKind kind)
 {
     using K = NetMessageKind;

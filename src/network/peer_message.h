@@ -11,7 +11,9 @@
 // - A call and a chat line carry text of any length and no end. Each holds everything that arrives after
 //   its kind letter, across reads, until the stream has been quiet for PeerQuietMs: then (Flush, which the
 //   window's timer calls after that much silence) the text is taken as complete. Nobody answers a chat
-//   line, and a caller sends nothing until its call is answered, so the wait holds up no conversation.
+//   line, and a caller sends nothing until its call is answered, so the wait holds up no conversation. A
+//   sender keeps whatever it has to send after a call or chat line back for PeerTextGapMs, so that it
+//   arrives once the receiver has taken the text as complete.
 // - A fixed part still waiting when the stream falls quiet is taken as it is (a short move is then refused
 //   by ParseMove, a short board shows the cells it has).
 //
@@ -66,8 +68,14 @@ std::optional<NetMessageKind> KindOf(char letter);
 // network split (a round trip and a retransmission), short enough that a line shows without a noticeable
 // delay.
 inline constexpr int PeerQuietMs = 500;
+// How long a sender keeps its next message back after a call or chat line: the receiver's quiet and a
+// margin for the network's unevenness.
+inline constexpr int PeerTextGapMs = PeerQuietMs + 250;
 // The most text a call or chat line keeps: as much as the chat's edit field lets anyone type.
 inline constexpr std::size_t PeerTextLimit = 32767;
+
+// A call and a chat line: text of any length, with no end on the wire.
+bool HasOpenText(NetMessageKind kind);
 
 // Which kinds each side acts on: the answering side (it accepted the connection) takes B, D, F, G, M, R
 // and T; the calling side A, D, F, M, N, R, T and Y. Everything else is dropped without a reply.

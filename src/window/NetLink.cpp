@@ -23,6 +23,9 @@ TNetLink::TNetLink(TReversiForm *form) : QObject(form), form(form)
     FlushTimer = new QTimer(this);
     FlushTimer->setSingleShot(true);
     FlushTimer->setInterval(PeerQuietMs);
+    TextGap = new QTimer(this);
+    TextGap->setSingleShot(true);
+    TextGap->setInterval(PeerTextGapMs);
     ConnectTimer = new QTimer(this);
     ConnectTimer->setSingleShot(true);
     ConnectTimer->setInterval(ConnectTimeLimitMs);
@@ -38,8 +41,7 @@ TNetLink::~TNetLink()
     form->removeEventFilter(this);
     ConnectAnimation.reset();
     RevServerSocket->disconnect();
-    CloseServer();
-    DropClientSocket();
+    CloseAll();
 }
 
 bool TNetLink::OpenServer()
@@ -55,6 +57,13 @@ void TNetLink::CloseServer()
         Drop(s);
     Connections.clear();
     ServerPeer = nullptr;
+}
+
+void TNetLink::CloseAll()
+{
+    ConnectTimer->stop();
+    CloseServer();
+    DropClientSocket();
 }
 
 QTcpSocket *TNetLink::NewClientSocket()

@@ -84,6 +84,8 @@ class TNetLink : public QObject
     // Opens or closes listening; closing also drops every accepted connection.
     bool OpenServer();
     void CloseServer();
+    // Stops listening and drops every connection, none of their events reaching the window.
+    void CloseAll();
     // A fresh calling socket (the old one, if any, is dropped without any of its events).
     QTcpSocket *NewClientSocket();
     void DropClientSocket();
@@ -112,6 +114,13 @@ class TNetLink : public QObject
     int Held = 0;
     void Release();
     std::function<void()> OnReleased;
+
+    // What this side sends waits here while the peer may still be reading a call or chat line sent before
+    // it: a text has no end on the wire, and anything that followed it within the peer's quiet would be
+    // read as more of it. TextGap runs from each text's send; what waits goes out when it ends. Messages
+    // for one peer are never sent to the next: a new link forgets them.
+    std::deque<std::string> Outgoing;
+    QTimer *TextGap = nullptr;
 
     // Where the conversation stands, so that a peer cannot skip a step.
     bool AwaitingAnswer = false; // calling side: "B" sent, "Y", "N" or "A" not yet come

@@ -13,6 +13,7 @@
 #include "presentation/skins.h"
 #include "window/BoardArea.h"
 #include "window/MovesListBox.h"
+#include "window/NetLink.h"
 #include "window/StatusBar.h"
 #include "window/dialogs/StatForm.h"
 #include "window/dialogs/message_boxes.h"
@@ -259,6 +260,10 @@ void TReversiForm::FormClose()
     CursorAnimationEnabled = false;
     HelpAnimationEnabled = false;
     connectflag = false;
+    // A closed window takes no call and keeps no peer waiting, also while a box of its own keeps the program
+    // running: listening ends and the line is hung up. The listening setting written below is the one the
+    // player left.
+    if (Net) Net->CloseAll();
     if (TrayIcon) TrayIcon->hide();
     SaveSettings(this, [this](Registry &reg) { WriteCloseSettings(reg, Settings, MovesVisible, listening); });
 }

@@ -59,6 +59,10 @@ struct TNetGlue {
         f.NetMenuListing->setChecked(f.listening);
     }
     static void StopConnectAnimation(TReversiForm &f);
+    // Sends wire bytes to the peer, or keeps them until the peer has taken the text sent before them.
+    static void Send(TReversiForm &f, std::string wire);
+    static void Write(TReversiForm &f, const std::string &wire);
+    static void SendWaiting(TReversiForm &f);
     // Cuts one read into messages and handles them.
     static void TakePeerBytes(TReversiForm &f, const QByteArray &bytes, bool answering);
     static void DispatchPeerMessages(TReversiForm &f);
@@ -77,6 +81,8 @@ void SetNetMenuConnected(TReversiForm &f, bool connected)
 {
     f.Net->PeerLinked = connected;
     ++f.Net->Link;
+    f.Net->Outgoing.clear();
+    f.Net->TextGap->stop();
     f.NetMenuConnect->setEnabled(!connected);
     f.NetMenuListing->setEnabled(!connected);
     f.NetMenuDisconnect->setEnabled(connected);
@@ -132,6 +138,7 @@ void TReversiForm::StartNetwork()
             Net->Queue.push_back({std::move(m), answering});
         TNetGlue::DispatchPeerMessages(*this);
     });
+    connect(Net->TextGap, &QTimer::timeout, this, [this] { TNetGlue::SendWaiting(*this); });
     connect(Net->ConnectTimer, &QTimer::timeout, this, [this] {
         if (!Net->RevClientSocket || Net->RevClientSocket->state() == QAbstractSocket::ConnectedState) return;
         Net->DropClientSocket();
@@ -162,6 +169,7 @@ void TReversiForm::NetMenuListingClick()
 void TReversiForm::ReopenListening()
 {
     needreopensrv = false;
+    if (closing) return; // a closed window takes no calls any more (FormClose)
     TNetGlue::SetListening(*this);
     if (!Net->RevServerSocket->isListening()) {
         if (!Net->OpenServer()) ShowNetworkMessage(kCannotListen);
@@ -248,10 +256,9 @@ void TReversiForm::RevClientSocketConnect()
     NetBoard10 = !Call8x8;
     const std::string name = QSysInfo::machineHostName().left(15).toStdString();
     Net->RevClientSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    Net->RevClientSocket->write(
-        QByteArray::fromStdString(CallMessage(!NetPlaysBlack, !NetBoard10, name).Text()));
-    Net->AwaitingAnswer = true;
     SetNetMenuConnected(*this, true);
+    TNetGlue::Send(*this, CallMessage(!NetPlaysBlack, !NetBoard10, name).Text());
+    Net->AwaitingAnswer = true;
 }
 
 void TReversiForm::RevClientSocketRead()
@@ -362,9 +369,39 @@ void TReversiForm::AppException(const std::exception &E)
 
 void TReversiForm::SendToPeer(const QString &text)
 {
-    QTcpSocket *s = isserver ? Net->ServerPeer.data() : Net->RevClientSocket;
+    TNetGlue::Send(*this, WireFromUtf8(text.toStdString()));
+}
+
+void TNetGlue::Send(TReversiForm &f, std::string wire)
+{
+    if (wire.empty()) return;
+    TNetLink &net = *f.Net;
+    if (net.TextGap->isActive() || !net.Outgoing.empty()) {
+        net.Outgoing.push_back(std::move(wire));
+        return;
+    }
+    Write(f, wire);
+}
+
+void TNetGlue::Write(TReversiForm &f, const std::string &wire)
+{
+    TNetLink &net = *f.Net;
+    QTcpSocket *s = f.isserver ? net.ServerPeer.data() : net.RevClientSocket;
     if (!s || s->state() != QAbstractSocket::ConnectedState) return;
-    s->write(QByteArray::fromStdString(WireFromUtf8(text.toStdString())));
+    s->write(QByteArray::fromStdString(wire));
+    // A call or chat line ends where the stream falls quiet: the next message waits for that.
+    if (const std::optional<NetMessageKind> kind = KindOf(wire[0]); kind && HasOpenText(*kind))
+        net.TextGap->start();
+}
+
+void TNetGlue::SendWaiting(TReversiForm &f)
+{
+    TNetLink &net = *f.Net;
+    while (!net.Outgoing.empty() && !net.TextGap->isActive()) {
+        std::string wire = std::move(net.Outgoing.front());
+        net.Outgoing.pop_front();
+        Write(f, wire);
+    }
 }
 
 void TReversiForm::SendMoveToPeer(std::int32_t x, std::int32_t y)
@@ -434,11 +471,14 @@ void TNetGlue::HandlePeerMessage(TReversiForm &f, const PeerMessage &m, bool ans
         f.StartNetworkGame();
         break;
     case NetMessageKind::Refuse:
+        // Like the acceptance, only the answer to the call placed: a game that runs is not refused.
+        if (!f.Net->AwaitingAnswer) return;
         f.Net->AwaitingAnswer = false;
         f.NetMenuDisconnectClick();
         ShowNetworkMessage(QStringLiteral("NETWORK: Opponent has refused to play."));
         break;
     case NetMessageKind::Busy: {
+        if (!f.Net->AwaitingAnswer) return;
         f.Net->AwaitingAnswer = false;
         const std::uint64_t link = f.Net->Link;
         ShowNetworkMessage(QStringLiteral("NETWORK: Opponent is busy."));
@@ -526,6 +566,11 @@ void TReversiForm::StartNetworkGame()
     // A search still running (a call taken while the computer thought) ends before the board is replaced
     // under it; its answer is then dropped.
     StopEngineThread();
+    // Moves still kept back behind a chat line belong to the game this one replaces; the peer, on its fresh
+    // board, would take one as a move of the new game.
+    std::erase_if(Net->Outgoing, [](const std::string &wire) {
+        return wire.front() == static_cast<char>(NetMessageKind::Move);
+    });
     RemoteMovePending = false;
     NewPosX = 0;
     NewPosY = 0;

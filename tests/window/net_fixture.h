@@ -5,6 +5,7 @@
 #include "engine/board_text.h"
 #include "engine/move_history.h"
 #include "game/statistics.h"
+#include "network/peer_message.h"
 #include "presentation/skins.h"
 #include "window/NetLink.h"
 #include "window/busy_animation.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +31,8 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 template <class F> bool Wait(F done, int ms = 5000)
 {
@@ -52,13 +56,18 @@ class TPeer
   public:
     explicit TPeer(QTcpSocket *s = nullptr) : sock(s ? s : new QTcpSocket)
     {
+        clock.start();
         sock->setParent(nullptr);
         QObject::connect(sock, &QTcpSocket::readyRead, [this] { Read(); });
         Read(); // an accepted socket may hold bytes already
     }
     void Read()
     {
-        if (sock->isOpen()) got += sock->readAll().toStdString();
+        if (!sock->isOpen()) return;
+        const std::string bytes = sock->readAll().toStdString();
+        if (bytes.empty()) return;
+        got += bytes;
+        reads.push_back({clock.elapsed(), bytes});
     }
     ~TPeer() { delete sock; }
     bool Connect(quint16 port)
@@ -88,7 +97,35 @@ class TPeer
     }
     QTcpSocket *sock;
     std::string got;
+    // Every read as it came, with the milliseconds since the peer began.
+    QElapsedTimer clock;
+    std::vector<std::pair<qint64, std::string>> reads;
 };
+
+inline void PrintTo(const PeerMessage &m, std::ostream *os)
+{
+    *os << '"' << m.Text() << '"';
+}
+
+// The messages a copy of this game makes of the reads a peer got: its reader cuts the stream, and a text
+// that waits is taken as complete wherever the stream fell quiet for PeerQuietMs.
+inline std::vector<PeerMessage> ReadAsAGame(const TPeer &peer, std::int32_t boardSize)
+{
+    TPeerReader reader(boardSize);
+    std::vector<PeerMessage> out;
+    auto take = [&out](std::vector<PeerMessage> messages) {
+        for (PeerMessage &m : messages)
+            out.push_back(std::move(m));
+    };
+    qint64 last = 0;
+    for (const auto &[at, bytes] : peer.reads) {
+        if (reader.Pending() && at - last >= PeerQuietMs) take(reader.Flush());
+        take(reader.Feed(bytes));
+        last = at;
+    }
+    take(reader.Flush());
+    return out;
+}
 
 inline std::string Digits(std::int32_t sq)
 {
@@ -202,7 +239,9 @@ class NetWindowTest : public WindowTest
     void StartCalling(QTcpServer &other, bool white, bool board8)
     {
         ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
-        Start({{"net/port", QString::number(other.serverPort())}, {"net/listn", "no"}, {"options/anief", "no"}});
+        Start({{"net/port", QString::number(other.serverPort())},
+               {"net/listn", "no"},
+               {"options/anief", "no"}});
         onCallDlg = [white, board8](TCallDlg *d) {
             d->NetCallAddress->setText("127.0.0.1");
             (white ? d->CallNetWhite : d->CallNetBlack)->setChecked(true);

@@ -799,6 +799,58 @@ TEST_F(NetWaitsTest, AWindowClosedWhileAMatchIsChosenOpensNone)
     }
 }
 
+// The window closes (the session ends) while one of its dialogs is still open, so the program has not ended
+// yet. A closed window takes no call: a caller then found it coming back to the screen, taken for a game it
+// would never play. Its peer, in a game or only connected, learns at once that it is over instead of waiting;
+// hanging up on it afterwards (Yes to ending its game for a dropped match) opens no listening again.
+TEST_F(NetWaitsTest, AClosedWindowTakesNoCallAndHangsUpOnItsPeer)
+{
+    struct Case {
+        const char *what;
+        bool game;                        // a network game runs, else a caller is only connected
+        std::function<void()> afterClose; // what the closed window still does
+    };
+    const Case cases[] = {
+        {"a game", true, [] {}},
+        {"a connected caller", false, [] {}},
+        {"a connected caller hung up on", false, [this] { form->NetMenuDisconnectClick(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StartListening();
+        const quint16 port = WindowPort();
+        TPeer peer;
+        if (c.game) {
+            AnsweredGame(peer, "BW8PEER");
+        } else {
+            ASSERT_TRUE(peer.Connect(port));
+            ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        }
+        bool asked = false;
+        onShowIP = [&](TShowIPDlg *d) {
+            asked = true;
+            form->close();
+            c.afterClose();
+            EXPECT_TRUE(peer.Closed());
+            TPeer caller;
+            caller.sock->connectToHost(QHostAddress::LocalHost, port);
+            Wait([&] {
+                return form->connectflag || caller.sock->state() == QAbstractSocket::UnconnectedState;
+            });
+            Settle();
+            EXPECT_FALSE(form->connectflag);
+            EXPECT_FALSE(form->isVisible()) << "the closed window came back";
+            EXPECT_FALSE(form->Net->RevServerSocket->isListening());
+            d->reject();
+        };
+        form->NetMenuShowIP->trigger();
+        EXPECT_TRUE(asked);
+        form.reset();
+        FreeSideDlg();
+        ResetStore();
+    }
+}
+
 // A network game that began with no search under way ends with the peer leaving. The first computer move of
 // the local game after it, its opening or its answer to the first click, gives the pointer back as every
 // other one does: without the flip's animation nothing else would until the pointer moves.

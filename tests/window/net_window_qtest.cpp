@@ -6,11 +6,11 @@
 #include "window/dialogs/net_dialogs.h"
 
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <QTemporaryDir>
 
 TEST_F(NetWindowTest, AnsweredCallPlaysMovesBothWaysRestartsAndEndsAbandoned)
 {
@@ -282,6 +282,33 @@ TEST_F(NetWindowTest, CallRefusedBusyOrFailedIsReported)
     EXPECT_EQ(CallWhite, white);
 }
 
+// A refusal or a busy answer is the answer to this side's call: once the call is answered and the game runs,
+// one from the peer is out of turn. The game goes on, and no refusal is reported for a call accepted.
+TEST_F(NetWindowTest, ARefusalOrBusyAnswerDuringTheGameIsNotTakenAsTheCallsAnswer)
+{
+    QTcpServer other;
+    StartCalling(other, false, true); // this side plays black, the peer moves first
+    form->NetMenuConnect->trigger();
+    ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
+    TPeer peer(other.nextPendingConnection());
+    ASSERT_TRUE(peer.Expect("BB8"));
+    peer.Send("Y");
+    ASSERT_TRUE(peer.Expect("G"));
+    ASSERT_TRUE(Wait([] { return NetGame; }));
+    answerer.seen.clear();
+    for (const char *answer : {"N", "A"}) {
+        SCOPED_TRACE(answer);
+        peer.Send(answer);
+        Settle(300);
+        EXPECT_TRUE(NetGame && form->connectflag);
+        EXPECT_EQ(peer.sock->state(), QAbstractSocket::ConnectedState);
+        EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join('\n').toStdString();
+    }
+    const std::int32_t first = FirstLegalSquare();
+    peer.Send(MoveText(first));
+    EXPECT_TRUE(Wait([] { return History->Count == 1; }));
+}
+
 TEST_F(NetWindowTest, ListeningIsClosedWhileCallingAndOpenedAgainAfterwards)
 {
     // Both copies use one port number; the called copy lives on another loopback address.
@@ -467,6 +494,83 @@ TEST_F(NetWindowTest, ChatLineSplitByTheNetworkIsOneLineAndNoCommand)
     peer.HangUp();
     ASSERT_TRUE(Wait([] { return !NetGame; }));
     EXPECT_EQ(net.SendDlg->Lines().last(), ">>bye");
+}
+
+// A chat line has no end on the wire: the peer takes it as complete once the stream has been quiet. What
+// the player does at once after sending one (a move, a new game, a second line) reaches the peer as a message
+// of its own, not as more of the line: the move is played there, the game restarts on both sides.
+TEST_F(NetWindowTest, WhatFollowsASentChatLineReachesThePeerOnItsOwn)
+{
+    StartListening();
+    TPeer peer;
+    AnsweredGame(peer, "BB8QUICK"); // the caller plays black: this side moves first
+    const std::int32_t sq = FirstLegalSquare();
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        PeerMessage sent;
+    };
+    const Case cases[] = {
+        {"a move",
+         [&] { ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq)); },
+         {NetMessageKind::Move, Digits(sq)}},
+        {"a new game", [&] { form->NewGameItem->trigger(); }, SimpleMessage(NetMessageKind::Restart)},
+        {"a second line", [&] { form->NetMenuSendMessage->trigger(); }, {NetMessageKind::Chat, "Hi!"}},
+    };
+    onSendDlg = [](TSendDlg *d) {
+        d->SendedMessages->setEditText("Hi!");
+        d->OKBtn->click();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Settle(PeerQuietMs + 300); // the last case's messages have all gone
+        peer.Read();
+        peer.reads.clear();
+        form->NetMenuSendMessage->trigger();
+        c.act();
+        const std::size_t bytes = std::string("THi!").size() + c.sent.Text().size();
+        ASSERT_TRUE(Wait([&] {
+            peer.Read();
+            return peer.got.size() >= bytes;
+        }));
+        Settle(50);
+        peer.Read();
+        peer.got.clear();
+        EXPECT_EQ(ReadAsAGame(peer, BoardSize),
+                  (std::vector<PeerMessage>{{NetMessageKind::Chat, "Hi!"}, c.sent}));
+    }
+    EXPECT_EQ(History->Count, 0) << "the new game came after the move";
+}
+
+// A move made just after a chat line waits for the peer to take the line. The peer restarts the game
+// meanwhile: the move belonged to the game that went, and the peer, whose fresh board could take it as the
+// new game's first move, never gets it.
+TEST_F(NetWindowTest, AMoveKeptBehindAChatLineIsNotSentIntoTheGameThatReplacedIt)
+{
+    StartListening();
+    TPeer peer;
+    AnsweredGame(peer, "BB8QUICK"); // the caller plays black: this side moves first
+    // The restart surely comes while the move waits, however slow the machine.
+    form->Net->TextGap->setInterval(2000);
+    onSendDlg = [](TSendDlg *d) {
+        d->SendedMessages->setEditText("Hi!");
+        d->OKBtn->click();
+    };
+    Settle(50);
+    peer.Read();
+    peer.reads.clear();
+    form->NetMenuSendMessage->trigger();
+    const std::int32_t sq = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+    ASSERT_EQ(History->Count, 1);
+    peer.Send("R");
+    ASSERT_TRUE(Wait([] { return History->Count == 0; }));
+    Settle(2300);
+    peer.Read();
+    EXPECT_EQ(ReadAsAGame(peer, BoardSize), (std::vector<PeerMessage>{{NetMessageKind::Chat, "Hi!"}}));
+    // The new game's first move goes out as usual.
+    ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+    EXPECT_TRUE(peer.Expect(MoveText(sq)));
 }
 
 TEST(PeerAddress, AnIPv4PeerIsShownDotted)
