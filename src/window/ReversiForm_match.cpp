@@ -98,6 +98,9 @@ bool TReversiForm::LoadMatch(const QString &fileName)
         ShowError(this, QString::fromStdString(loaded.Error));
         return false;
     }
+    // Help marks still playing belong to the game replaced: its legal squares and its last move's discs.
+    // They end on the board they were asked for, which the live board still is until the match is set up.
+    EraseHelpMarks();
     update();
     if (History->Size != BoardSize) {
         // The match was played on the other board size: the keyboard cursor starts again at the top-left

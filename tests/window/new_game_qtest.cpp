@@ -29,14 +29,6 @@ class NewGameTest : public WindowTest
             return true;
         };
     }
-    void RightClick(int x, int y)
-    {
-        const QPointF at = Centre(x, y);
-        QMouseEvent press(QEvent::MouseButtonPress, at, form->BoardArea->mapToGlobal(at), Qt::RightButton,
-                          Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(form->BoardArea, &press);
-    }
-
     QStringList asked;
     QList<QMessageBox::StandardButton> replies;
 };

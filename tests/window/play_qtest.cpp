@@ -452,14 +452,10 @@ TEST_F(WindowTest, AMoveClickedWhileAFlipStillRunsLeavesTheBoardShowingItsPositi
     ClickSquare(1, 0); // played now if it had to wait
     ASSERT_EQ(History->Count, 2);
     ASSERT_EQ(Boards[0][CellOf(BoardSize, 1, 1)], Black);
-    const auto shown = [this] {
-        const std::uint32_t *p = form->View->SurfacePixels();
-        return std::vector<std::uint32_t>(p, p + form->View->SurfaceWidth() * form->View->SurfaceHeight());
-    };
-    const std::vector<std::uint32_t> before = shown();
+    const std::vector<std::uint32_t> before = Shown();
     form->DrawBoard();
     form->RepaintBoard();
-    EXPECT_TRUE(shown() == before) << "the board as shown is the board drawn afresh";
+    EXPECT_TRUE(Shown() == before) << "the board as shown is the board drawn afresh";
 }
 
 TEST_F(WindowTest, ThePeersMoveIsPlayedOnlyWhenPendingAndLegal)
