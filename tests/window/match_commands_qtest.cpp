@@ -75,7 +75,13 @@ class MatchTest : public WindowTest
         f.write(bytes);
     }
 
-    void Drop(const QStringList &files)
+    // What the window told the drag's source: whether it took the drag on entering and the drop, and how.
+    struct DropReply {
+        bool entered = false, dropped = false;
+        Qt::DropAction action = Qt::IgnoreAction;
+    };
+    DropReply Drop(const QStringList &files, Qt::DropActions offered = Qt::CopyAction,
+                   Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         auto *mime = new QMimeData;
         QList<QUrl> urls;
@@ -83,11 +89,12 @@ class MatchTest : public WindowTest
             urls << QUrl::fromLocalFile(f);
         mime->setUrls(urls);
         // The drop reaches the window that took the drag on entering.
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(100, 100), offered, mime, Qt::LeftButton, modifiers);
         QApplication::sendEvent(form.get(), &enter);
-        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(100, 100), offered, mime, Qt::LeftButton, modifiers);
         QApplication::sendEvent(form.get(), &drop);
         delete mime;
+        return {enter.isAccepted(), drop.isAccepted(), drop.dropAction()};
     }
 
     // What must not change when a file is refused.
@@ -231,6 +238,38 @@ TEST_F(MatchTest, ADroppedMatchIsOpenedAndOtherFilesAreLeftAlone)
     EXPECT_EQ(Boards[0], saved);
     EXPECT_FALSE(form->UndoRedoF);
     EXPECT_EQ(messages.size(), 2);
+}
+
+// A dropped match is only read: the window takes it as a copy, never as a move, which would leave the file's
+// removal to the program it was dragged from. A drag that offers nothing but a move is refused.
+TEST_F(MatchTest, ADroppedMatchIsTakenAsACopyNeverAsAMove)
+{
+    const struct {
+        const char *name;
+        Qt::DropActions offered;
+        Qt::KeyboardModifiers modifiers;
+        bool taken;
+    } cases[] = {
+        {"a plain drag", Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, true},
+        {"Shift asks for a move", Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true},
+        {"only a move is offered", Qt::MoveAction, Qt::NoModifier, false},
+    };
+    Start({{"options/anief", "no"}});
+    Play(2);
+    Save(Path("m.vlg"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->NewGameItem->trigger();
+        const DropReply reply = Drop({Path("m.vlg")}, c.offered, c.modifiers);
+        EXPECT_EQ(History->Count, c.taken ? 4 : 0);
+        EXPECT_EQ(reply.entered, c.taken);
+        EXPECT_EQ(reply.dropped, c.taken);
+        if (reply.dropped) {
+            EXPECT_EQ(reply.action, Qt::CopyAction);
+        }
+    }
+    EXPECT_TRUE(QFile::exists(Path("m.vlg")));
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 // The help marks asked for on the game before show nothing of it on a match opened while they play: the
