@@ -21,17 +21,24 @@ namespace
 class TRepeatButtonWatcher : public QObject
 {
   public:
-    TRepeatButtonWatcher(QObject *parent, std::function<void()> down, std::function<void()> up)
-        : QObject(parent), down(std::move(down)), up(std::move(up))
+    TRepeatButtonWatcher(QObject *parent, std::function<void()> down, std::function<void()> up,
+                         std::function<void()> letGo)
+        : QObject(parent), down(std::move(down)), up(std::move(up)), letGo(std::move(letGo))
     {
     }
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // A disabled button hears nothing: presses still reach this filter, but must not step.
+        // A disabled button hears nothing: presses still reach this filter, but must not step. A release
+        // still ends the hold, without a step: a button switched off only while it was let go (a move played
+        // meanwhile, the computer's quick answer) and on again before its delay ran out would otherwise
+        // repeat with nobody holding it.
         const auto *button = qobject_cast<QWidget *>(watched);
-        if (button && !button->isEnabled()) return QObject::eventFilter(watched, event);
+        if (button && !button->isEnabled()) {
+            if (event->type() == QEvent::MouseButtonRelease) letGo();
+            return QObject::eventFilter(watched, event);
+        }
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
             down();
         else if (event->type() == QEvent::MouseButtonRelease)
@@ -40,7 +47,7 @@ class TRepeatButtonWatcher : public QObject
     }
 
   private:
-    std::function<void()> down, up;
+    std::function<void()> down, up, letGo;
 };
 
 enum : int { RepeatNone = 0, RepeatUndo = 1, RepeatRedo = 2 };
@@ -49,9 +56,11 @@ enum : int { RepeatNone = 0, RepeatUndo = 1, RepeatRedo = 2 };
 void TReversiForm::ConnectHistoryControls()
 {
     SpeedButtonUndo->installEventFilter(new TRepeatButtonWatcher(
-        SpeedButtonUndo, [this] { SpeedButtonUndoMouseDown(); }, [this] { SpeedButtonUndoMouseUp(); }));
+        SpeedButtonUndo, [this] { SpeedButtonUndoMouseDown(); }, [this] { SpeedButtonUndoMouseUp(); },
+        [this] { StopButtonRepeat(); }));
     SpeedButtonRedo->installEventFilter(new TRepeatButtonWatcher(
-        SpeedButtonRedo, [this] { SpeedButtonRedoMouseDown(); }, [this] { SpeedButtonRedoMouseUp(); }));
+        SpeedButtonRedo, [this] { SpeedButtonRedoMouseDown(); }, [this] { SpeedButtonRedoMouseUp(); },
+        [this] { StopButtonRepeat(); }));
     connect(SpeedButtonFromThis, &QToolButton::clicked, this, &TReversiForm::SpeedButtonFromThisClick);
     connect(SpeedButtonFromEnd, &QToolButton::clicked, this, &TReversiForm::SpeedButtonFromEndClick);
     connect(DelayTimer, &QTimer::timeout, this, &TReversiForm::DelayTimerTimer);

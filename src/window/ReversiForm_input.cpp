@@ -114,9 +114,17 @@ void TReversiForm::FormKeyDown(int Key)
     int x = NewPosX, y = NewPosY;
     switch (Key) {
     case 13:
-    case 32:
+    case 32: {
+        // The move may wait for the computer's answer or the history choice, handling events. Whatever moved
+        // the pointer meanwhile (the mouse, the arrows) or took the window away keeps it where it was left:
+        // the pointer goes back to the key's square only when nothing has touched it.
+        const QPoint pointer = QCursor::pos();
         FormClick();
+        if (closing || !isVisible() || isMinimized() || QCursor::pos() != pointer || NewPosX != x ||
+            NewPosY != y)
+            return;
         break;
+    }
     case 27:
         showMinimized();
         break;

@@ -98,6 +98,9 @@ bool TReversiForm::LoadMatch(const QString &fileName)
         ShowError(this, QString::fromStdString(loaded.Error));
         return false;
     }
+    // Help marks still playing belong to the game replaced: its legal squares and its last move's discs.
+    // They end on the board they were asked for, which the live board still is until the match is set up.
+    EraseHelpMarks();
     update();
     if (History->Size != BoardSize) {
         // The match was played on the other board size: the keyboard cursor starts again at the top-left
@@ -131,18 +134,44 @@ bool TReversiForm::LoadMatch(const QString &fileName)
     return true;
 }
 
+namespace
+{
+// A dropped match is only read, so the drag is taken as a copy whatever its source proposes: a move would
+// tell the source that the file is the window's now, and leave its removal to the source. A source that
+// offers nothing but a move keeps its file.
+bool TakeAsCopy(QDropEvent *event)
+{
+    if (!event->mimeData()->hasUrls() || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+} // namespace
+
 void TReversiForm::dragEnterEvent(QDragEnterEvent *event)
 {
-    // While a turn is under way the window takes no match: the pointer says so.
-    if (event->mimeData()->hasUrls() && DropAllowed()) event->acceptProposedAction();
+    dragMoveEvent(event);
+}
+
+void TReversiForm::dragMoveEvent(QDragMoveEvent *event)
+{
+    // While a turn is under way the window takes no match: the pointer says so. Each move over the window
+    // proposes the action anew (the modifier keys change it): it stays a copy.
+    if (DropAllowed())
+        TakeAsCopy(event);
+    else
+        event->ignore();
 }
 
 void TReversiForm::dropEvent(QDropEvent *event)
 {
+    if (!TakeAsCopy(event)) return;
     QStringList files;
     for (const QUrl &url : event->mimeData()->urls())
         if (url.isLocalFile()) files << url.toLocalFile();
-    event->acceptProposedAction();
     WMDropFiles(files);
 }
 

@@ -70,8 +70,9 @@ void TReversiForm::HintItemClick()
         JustStartedNetGame = false;
     else
         SetWindowCursor(Qt::ArrowCursor);
-    // A hint found for a position that is gone points at nothing.
-    if (sq == NoMove || !StillOn(asked)) return;
+    // A hint found for a position that is gone points at nothing, nor does one for a window minimised or
+    // hidden while it was searched: the pointer would jump to a board no longer on the screen.
+    if (sq == NoMove || !StillOn(asked) || !isVisible() || isMinimized()) return;
     const QPoint centre(20 + ColumnOf(BoardSize, sq) * SqSize + SqHalf,
                         20 + RowOf(BoardSize, sq) * SqSize + SqHalf);
     QCursor::setPos(BoardArea->mapToGlobal(centre));

@@ -196,6 +196,31 @@ TEST_F(HistoryTest, TheUndoButtonStepsOnceOnAShortPressAndRepeatsWhileHeld)
     EXPECT_EQ(History->Position, count);
 }
 
+// Undo pressed, a move played, and the button let go while the computer answers, when it is switched off:
+// switched on again after the answer, it does not go on stepping as if it were still held.
+TEST_F(HistoryTest, AButtonLetGoWhileSwitchedOffDoesNotRepeatOnceOnAgain)
+{
+    Start({{"options/anief", "no"}});
+    PlayedGame(20);
+    QToolButton *undo = form->SpeedButtonUndo;
+    Press(undo);
+    bool letGo = false;
+    OnceInWait(*form, TReversiForm::TWaitKind::Engine, letGo, [&] {
+        ASSERT_FALSE(undo->isEnabled());
+        Release(undo);
+    });
+    const std::int32_t sq = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+    form->OnWaitPass = nullptr;
+    ASSERT_TRUE(letGo);
+    ASSERT_TRUE(undo->isEnabled());
+    const int count = History->Count;
+    WaitUntil([] { return false; }, 800); // past the button's delay
+    EXPECT_EQ(History->Position, count);
+    EXPECT_FALSE(form->UndoRedoF);
+    EXPECT_FALSE(form->DelayTimer->isActive() || form->RepeatTimer->isActive());
+}
+
 // A box that opens while Undo or Redo is held (a peer's call, the tip of the day, a command's window) takes
 // the mouse: the release never reaches the button, so the repeat must end when the box comes.
 TEST_F(HistoryTest, AHeldButtonStopsRepeatingWhenABoxOpens)

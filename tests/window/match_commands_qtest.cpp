@@ -2,6 +2,7 @@
 // dropped files, the match named on the command line, and a match of the other board size.
 #include "window_fixture.h"
 
+#include "platform/async_timer.h"
 #include "presentation/board_view.h"
 #include "presentation/skins.h"
 
@@ -27,8 +28,8 @@ class MatchTest : public WindowTest
                 if (names.isEmpty()) {
                     dlg->reject();
                 } else {
-                    // selectFile leaves the name field alone while it has the focus, which the dialog gives it
-                    // once it is active: take the focus away first, or the dialog may be accepted empty.
+                    // selectFile leaves the name field alone while it has the focus, which the dialog gives
+                    // it once it is active: take the focus away first, or the dialog may be accepted empty.
                     if (QWidget *focused = dlg->focusWidget()) focused->clearFocus();
                     dlg->selectFile(names.takeFirst());
                     static_cast<QDialog *>(dlg)->accept(); // as the dialog's own button does
@@ -74,7 +75,13 @@ class MatchTest : public WindowTest
         f.write(bytes);
     }
 
-    void Drop(const QStringList &files)
+    // What the window told the drag's source: whether it took the drag on entering and the drop, and how.
+    struct DropReply {
+        bool entered = false, dropped = false;
+        Qt::DropAction action = Qt::IgnoreAction;
+    };
+    DropReply Drop(const QStringList &files, Qt::DropActions offered = Qt::CopyAction,
+                   Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         auto *mime = new QMimeData;
         QList<QUrl> urls;
@@ -82,11 +89,12 @@ class MatchTest : public WindowTest
             urls << QUrl::fromLocalFile(f);
         mime->setUrls(urls);
         // The drop reaches the window that took the drag on entering.
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(100, 100), offered, mime, Qt::LeftButton, modifiers);
         QApplication::sendEvent(form.get(), &enter);
-        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(100, 100), offered, mime, Qt::LeftButton, modifiers);
         QApplication::sendEvent(form.get(), &drop);
         delete mime;
+        return {enter.isAccepted(), drop.isAccepted(), drop.dropAction()};
     }
 
     // What must not change when a file is refused.
@@ -230,6 +238,87 @@ TEST_F(MatchTest, ADroppedMatchIsOpenedAndOtherFilesAreLeftAlone)
     EXPECT_EQ(Boards[0], saved);
     EXPECT_FALSE(form->UndoRedoF);
     EXPECT_EQ(messages.size(), 2);
+}
+
+// A dropped match is only read: the window takes it as a copy, never as a move, which would leave the file's
+// removal to the program it was dragged from. A drag that offers nothing but a move is refused.
+TEST_F(MatchTest, ADroppedMatchIsTakenAsACopyNeverAsAMove)
+{
+    const struct {
+        const char *name;
+        Qt::DropActions offered;
+        Qt::KeyboardModifiers modifiers;
+        bool taken;
+    } cases[] = {
+        {"a plain drag", Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, true},
+        {"Shift asks for a move", Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true},
+        {"only a move is offered", Qt::MoveAction, Qt::NoModifier, false},
+    };
+    Start({{"options/anief", "no"}});
+    Play(2);
+    Save(Path("m.vlg"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->NewGameItem->trigger();
+        const DropReply reply = Drop({Path("m.vlg")}, c.offered, c.modifiers);
+        EXPECT_EQ(History->Count, c.taken ? 4 : 0);
+        EXPECT_EQ(reply.entered, c.taken);
+        EXPECT_EQ(reply.dropped, c.taken);
+        if (reply.dropped) {
+            EXPECT_EQ(reply.action, Qt::CopyAction);
+        }
+    }
+    EXPECT_TRUE(QFile::exists(Path("m.vlg")));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// The help marks asked for on the game before show nothing of it on a match opened while they play: the
+// squares that were legal there and the discs its last move turned belong to a board that is gone.
+TEST_F(MatchTest, HelpMarksOfTheReplacedGameDoNotShowOnTheOpenedMatch)
+{
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> open;
+    } ways[] = {
+        {"dropped", [this](const QString &match) { Drop({match}); }},
+        {"opened from the menu",
+         [this](const QString &match) {
+             names = {match};
+             form->ListMenuLoad->trigger();
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString match = Path(QString::fromLatin1(way.name) + ".vlg");
+        Start({{"options/anief", "no"}, {"options/avmov", "show"}, {"options/prevm", "show"}});
+        Play(3);
+        Save(match);
+        form->NewGameItem->trigger();
+        Play(1);
+        form->AnimationTimer->SetEnabled(false); // the test draws the frames
+        RightClick(0, 0);
+        ASSERT_TRUE(form->HelpAnimationEnabled);
+        way.open(match);
+        ASSERT_EQ(History->Count, 6);
+        for (int frame = 0; frame < 5; ++frame)
+            form->AnimationTimerTimer();
+        // Every square but the cursor's, which changes with each frame: the surface's rows run bottom-up.
+        const auto squares = [this] {
+            std::vector<std::uint32_t> pixels = Shown();
+            const int w = form->View->SurfaceWidth();
+            for (int y = 0; y < SqSize; ++y)
+                for (int x = 0; x < SqSize; ++x)
+                    pixels[static_cast<std::size_t>((20 + (BoardSize - 1 - form->NewPosY) * SqSize + y) * w +
+                                                    20 + form->NewPosX * SqSize + x)] = 0;
+            return pixels;
+        };
+        const std::vector<std::uint32_t> shown = squares();
+        form->DrawBoard();
+        form->RepaintBoard();
+        EXPECT_TRUE(squares() == shown) << "the match is shown as drawn afresh";
+        EXPECT_TRUE(messages.isEmpty());
+        form.reset();
+    }
 }
 
 // Opening a named pipe would hold the window until something writes to it: from the menu, a drop or the

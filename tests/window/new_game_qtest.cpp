@@ -5,6 +5,7 @@
 #include "presentation/board_view.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QToolButton>
 
 namespace
@@ -29,14 +30,6 @@ class NewGameTest : public WindowTest
             return true;
         };
     }
-    void RightClick(int x, int y)
-    {
-        const QPointF at = Centre(x, y);
-        QMouseEvent press(QEvent::MouseButtonPress, at, form->BoardArea->mapToGlobal(at), Qt::RightButton,
-                          Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(form->BoardArea, &press);
-    }
-
     QStringList asked;
     QList<QMessageBox::StandardButton> replies;
 };
@@ -164,6 +157,26 @@ TEST_F(NewGameTest, AHintIsRefusedWhereItCannotHelp)
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(Practice);
     EXPECT_EQ(form->NewPosX, 4);
+}
+
+// A hint points the pointer at its square on the board; a window minimised while the hint was searched
+// shows no board, and the pointer stays where the player left it.
+TEST_F(NewGameTest, AHintFoundWhileTheWindowWasMinimisedLeavesThePointerAlone)
+{
+    Start({{"options/gamet", "human"}, {"options/anief", "no"}});
+    ClickSquare(2, 4); // the first move needs no search
+    const QPoint pointer = QCursor::pos();
+    QList<unsigned> sounds;
+    QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
+    bool minimised = false;
+    OnceInWait(*form, TReversiForm::TWaitKind::Engine, minimised, [this] { form->showMinimized(); });
+    form->HintItemClick();
+    form->OnWaitPass = nullptr;
+    ASSERT_TRUE(minimised);
+    EXPECT_EQ(QCursor::pos(), pointer);
+    EXPECT_EQ(form->NewPosX, 2);
+    EXPECT_EQ(form->NewPosY, 4);
+    EXPECT_FALSE(sounds.contains(SND_MOVEHINT));
 }
 
 TEST_F(NewGameTest, ARightClickStartsTheHelpMarksUnlessBrowsing)

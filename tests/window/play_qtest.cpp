@@ -7,6 +7,7 @@
 #include "presentation/board_view.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -329,6 +330,48 @@ TEST_F(WindowTest, KeyboardMovesTheCursorAndPlays)
     EXPECT_FALSE(form->isHidden());
 }
 
+// Enter and Space put the pointer on the square they played, but a key's move can wait for the computer's
+// answer: whatever moved the pointer meanwhile, the arrows or the mouse, keeps it where it put it.
+TEST_F(WindowTest, APointerMovedWhileTheKeysMoveWaitsStaysWhereItWasMoved)
+{
+    const QPoint away = QPoint(3, 3);
+    const struct {
+        const char *name;
+        std::function<void()> move;
+        int column, row; // the square under the pointer afterwards
+        bool pointerAway;
+    } cases[] = {
+        {"the arrows",
+         [this] {
+             Key(Qt::Key_Right);
+             Key(Qt::Key_Right);
+         },
+         4, 4, false},
+        {"the mouse", [&away] { QCursor::setPos(away); }, 2, 4, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({{"options/anief", "no"}});
+        for (int i = 0; i < 2; ++i)
+            Key(Qt::Key_Right);
+        for (int i = 0; i < 4; ++i)
+            Key(Qt::Key_Down);
+        bool moved = false;
+        OnceInWait(*form, TReversiForm::TWaitKind::Engine, moved, c.move);
+        Key(Qt::Key_Return);
+        form->OnWaitPass = nullptr;
+        ASSERT_TRUE(moved);
+        ASSERT_EQ(Boards[0][35], White); // C4
+        ASSERT_EQ(History->Count, 2);
+        EXPECT_EQ(form->NewPosX, c.column);
+        EXPECT_EQ(form->NewPosY, c.row);
+        if (c.pointerAway) {
+            EXPECT_EQ(QCursor::pos(), away);
+        }
+        form.reset();
+    }
+}
+
 // The level-9 searches below run on busy middle games of 10 x 10 with the "Advanced" engine, each on its
 // own position, so that the search takes a while.
 const std::map<QString, QString> kDeepSearch = {
@@ -452,14 +495,10 @@ TEST_F(WindowTest, AMoveClickedWhileAFlipStillRunsLeavesTheBoardShowingItsPositi
     ClickSquare(1, 0); // played now if it had to wait
     ASSERT_EQ(History->Count, 2);
     ASSERT_EQ(Boards[0][CellOf(BoardSize, 1, 1)], Black);
-    const auto shown = [this] {
-        const std::uint32_t *p = form->View->SurfacePixels();
-        return std::vector<std::uint32_t>(p, p + form->View->SurfaceWidth() * form->View->SurfaceHeight());
-    };
-    const std::vector<std::uint32_t> before = shown();
+    const std::vector<std::uint32_t> before = Shown();
     form->DrawBoard();
     form->RepaintBoard();
-    EXPECT_TRUE(shown() == before) << "the board as shown is the board drawn afresh";
+    EXPECT_TRUE(Shown() == before) << "the board as shown is the board drawn afresh";
 }
 
 TEST_F(WindowTest, ThePeersMoveIsPlayedOnlyWhenPendingAndLegal)

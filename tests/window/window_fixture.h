@@ -7,6 +7,7 @@
 #include "engine/move_history.h"
 #include "game/statistics.h"
 #include "platform/registry.h"
+#include "presentation/board_view.h"
 #include "window/BoardArea.h"
 #include "window/MovesListBox.h"
 #include "window/ReversiForm.h"
@@ -196,6 +197,22 @@ class WindowTest : public ::testing::Test
         QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
         QApplication::sendEvent(form->BoardArea, &release);
+    }
+
+    // A right press on the board: the request for the help marks.
+    void RightClick(int x, int y)
+    {
+        const QPointF at = Centre(x, y);
+        QMouseEvent press(QEvent::MouseButtonPress, at, form->BoardArea->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(form->BoardArea, &press);
+    }
+
+    // The window surface, the picture the window shows.
+    std::vector<std::uint32_t> Shown() const
+    {
+        const std::uint32_t *p = form->View->SurfacePixels();
+        return std::vector<std::uint32_t>(p, p + form->View->SurfaceWidth() * form->View->SurfaceHeight());
     }
 
     void Key(Qt::Key key)
