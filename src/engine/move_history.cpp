@@ -88,6 +88,11 @@ void OBoardTracker::CutAndRefresh()
     RebuildList(Position);
 }
 
+void OBoardTracker::RefreshList() const
+{
+    RebuildList(Position);
+}
+
 void OBoardTracker::ShowRecord(std::int32_t i)
 {
     const TMove &move = Moves[static_cast<std::size_t>(i)];

@@ -58,6 +58,8 @@ class OBoardTracker
     void Cut();
     // Drops the records after Position and rebuilds the list.
     void CutAndRefresh();
+    // Writes every line of the list again, with the player names as they are now; Position stays selected.
+    void RefreshList() const;
     // One move back: Boards[0] and SideToMove from the record, GameOver cleared. False at the start.
     bool Undo();
     // Replays the next record through MakeMove; with update the list follows. False at the end, where only

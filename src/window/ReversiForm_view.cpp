@@ -2,6 +2,7 @@
 // restart, the board size), the picture style switches with the reload of the skins behind the "Loading..."
 // animation, and the animation, sound and music switches.
 #include "engine/engine_unit.h"
+#include "engine/move_history.h"
 #include "engine/new_game.h"
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
@@ -236,7 +237,12 @@ void TReversiForm::RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, 
         TakeStyleBack(BorderSet, borderStyle, SideDlg ? SideDlg->ComboBox6 : nullptr);
         TakeStyleBack(FigureSet, figureStyle, SideDlg ? SideDlg->ComboBox1 : nullptr);
         TakeStyleBack(HelpSet, helpStyle, SideDlg ? SideDlg->ComboBox3 : nullptr);
-        if (figures) SetFigureColourNames(FigureSet);
+        if (figures) {
+            const std::string white = GetWhiteName(), black = GetBlackName();
+            SetFigureColourNames(FigureSet);
+            // The move list names the players as the figures do, also in the moves played before.
+            if (History && (GetWhiteName() != white || GetBlackName() != black)) History->RefreshList();
+        }
         // The window as the wait leaves it: the move list may have been shown or hidden meanwhile, and
         // re-centred the window itself.
         const QRect before = frameGeometry();

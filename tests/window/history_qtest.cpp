@@ -409,6 +409,36 @@ TEST_F(HistoryTest, ALongListScrollsAtItsEdgesWhenClicked)
     EXPECT_EQ(list->TopIndex(), 0);
 }
 
+TEST_F(HistoryTest, TheMoveListNamesThePlayersAsTheFiguresDoWhileBrowsing)
+{
+    Start({{"options/gamet", "human"}, {"options/anief", "no"}});
+    PlayedGame(4);
+    form->ListMenuUndoMoveClick();
+    ASSERT_EQ(Panel(2), "Move 3/4");
+    // Other figures name the colours anew: every row follows, not only the moves still to come, and the
+    // browsed position stays as it was.
+    const struct {
+        QAction *figures;
+        const char *white, *black;
+    } styles[] = {{form->SelFig1, "Yellow", "Green"}, {form->SelFig2, "Bright", "Dark"}};
+    for (const auto &s : styles) {
+        SCOPED_TRACE(s.white);
+        s.figures->trigger();
+        ASSERT_EQ(form->MovesListBox->count(), 5);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(
+                form->MovesListBox->RowText(i),
+                QString::fromStdString(MoveLineText(i, History->Moves[static_cast<std::size_t>(i)], 8)));
+        EXPECT_TRUE(form->MovesListBox->RowText(0).startsWith(QStringLiteral(" 1.") + s.white));
+        EXPECT_TRUE(form->MovesListBox->RowText(1).startsWith(QStringLiteral(" 2.") + s.black));
+        EXPECT_EQ(form->MovesListBox->RowText(4), EndRowText);
+        EXPECT_EQ(form->MovesListBox->Selection(), 3);
+        EXPECT_EQ(History->Position, 3);
+        EXPECT_TRUE(form->UndoRedoF);
+        EXPECT_EQ(Panel(2), "Move 3/4");
+    }
+}
+
 TEST_F(HistoryTest, HidingTheMoveListNarrowsTheWindowAroundItsCentre)
 {
     Start();
