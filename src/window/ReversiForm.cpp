@@ -215,6 +215,8 @@ void TReversiForm::FormCreate()
     CursorAnimationEnabled = true;
     // Dropped match files are taken with the match file commands.
     setAcceptDrops(true);
+    // The end of the session (see eventFilter).
+    qApp->installEventFilter(this);
 }
 
 void TReversiForm::StartFirstTurn()
@@ -300,6 +302,15 @@ bool TReversiForm::event(QEvent *event)
         break;
     }
     return QMainWindow::event(event);
+}
+
+bool TReversiForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The application asked to end (the session ends) closes only the windows on the screen; one hidden in
+    // the tray would end without its close handler, and with it the settings and the statistics of the
+    // run. It closes now, before the program is let go.
+    if (watched == qApp && event->type() == QEvent::Quit && isHidden() && !closing) close();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TReversiForm::changeEvent(QEvent *event)

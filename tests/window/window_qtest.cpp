@@ -500,4 +500,34 @@ TEST_F(WindowTest, MinimisingWithoutATrayKeepsTheWindowReachable)
     EXPECT_FALSE(form->TrayIcon->isVisible());
 }
 
+// The session ends (the application is asked to quit) while the window sits in the tray: the windows on the
+// screen are closed, and the hidden one closes with them, at once, so the move list choice and the games
+// counted in this run are stored before the program is let go.
+TEST_F(WindowTest, TheSessionEndingWhileTheWindowIsInTheTrayKeepsWhatItsCloseWrites)
+{
+    Start({{"options/moves", "yes"}});
+    StatTable.Set(0, 3, StatWins, 5);
+    form->ShowMoves1Click();
+    form->hide(); // as minimising leaves it where the desktop has a tray (offscreen has none)
+    QTimer endOfSession, stuck;
+    endOfSession.setSingleShot(true);
+    QObject::connect(&endOfSession, &QTimer::timeout, [] {
+        QEvent quit(QEvent::Quit);
+        QApplication::sendEvent(qApp, &quit);
+    });
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(1); });
+    endOfSession.start(0);
+    stuck.start(5000);
+    ASSERT_EQ(QApplication::exec(), 0) << "the quit went through";
+    EXPECT_TRUE(GameOver);
+    EXPECT_EQ(StoredText("options", "moves"), "no");
+    StatTable.Clear();
+    {
+        const Registry reg;
+        LoadStatistics(reg);
+    }
+    EXPECT_EQ(StatTable.Get(0, 3, StatWins), 5u);
+}
+
 #include "window_qtest.moc"
