@@ -40,7 +40,10 @@ void TReversiForm::FormMouseMove(int X, int Y)
     const std::int32_t sq = CellOf(BoardSize, x, y);
     if (UndoRedoF || EngineRunning) return;
     if (NetGame && !IsHumanTurn()) return;
-    if (IsLegalForSideToMove(sq)) {
+    // On the computer's turn (its answer waiting for the flip, or waiting for a click to move) the squares
+    // where it may play are not the player's to enter.
+    const bool computersTurn = VsComputer && SideToMove == PlayerSide;
+    if (!computersTurn && IsLegalForSideToMove(sq)) {
         SetWindowCursor(Qt::PointingHandCursor);
         if (moved) PlaySound(SND_CORRECT); // the pointer has just entered a legal square
     } else {

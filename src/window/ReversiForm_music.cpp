@@ -59,8 +59,9 @@ void TReversiForm::MusicPingTimerTimer()
         const HSTREAM stream = BASS_StreamCreateFile(search.Current().filePath().toStdString());
         if (stream != 0) {
             MusicStream = stream;
-            // Without the music switch the file is held, ready to play when music is switched on.
-            if (MusicOn)
+            // Without the music switch the file is held, ready to play when music is switched on; in a
+            // minimised window it waits for the restore, which plays it.
+            if (MusicOn && !wasMinimized)
                 MusicPlay();
             else
                 MusicStop();

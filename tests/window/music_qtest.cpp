@@ -115,6 +115,32 @@ TEST_F(MusicTest, MusicOffHoldsTheFirstFileAndMinimisingHoldsThePlayingOne)
     EXPECT_TRUE(form->Music1->isChecked());
 }
 
+// The window is minimised while no file is open (at the start, between two files, after a folder change:
+// the player goes through the folder's other entries a tick each). The file found meanwhile is held, not
+// heard, and plays from its start when the window comes back.
+TEST_F(MusicTest, AFileFoundWhileMinimisedWaitsForTheWindow)
+{
+    const QDir dir(folder.path());
+    MakeFolder(dir, {{"z.ogg", "message.ogg"}});
+    for (const char *name : {"a.jpg", "b.jpg", "c.txt", "d.ini"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Start({{"options/music_folder", folder.path()}, {"options/musef", "yes"}});
+    if (!form->Sound.SOUND_Inited) GTEST_SKIP() << "no audio device";
+    ASSERT_EQ(form->MusicStream, 0u);
+    form->showMinimized();
+    ASSERT_TRUE(WaitUntil([&] { return form->MusicStream != 0; }));
+    EXPECT_FALSE(Playing());
+    EXPECT_TRUE(form->MusicPaused);
+    const HSTREAM found = form->MusicStream;
+    Pause(600);
+    EXPECT_EQ(form->MusicStream, found) << "held, not skipped";
+    form->showNormal();
+    EXPECT_TRUE(Playing());
+    EXPECT_EQ(form->MusicStream, found);
+}
+
 TEST_F(MusicTest, TheVolumeDialogPreviewsTheMusicAndStoresOnOk)
 {
     const QString music = ProgramFolderForTests() + "/DATA/MUSIC";

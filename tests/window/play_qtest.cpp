@@ -289,6 +289,65 @@ TEST_F(WindowTest, ThePointerGivesFeedbackOnLegalSquares)
     form->UndoRedoF = false;
 }
 
+// On the computer's turn the squares where it may play are not the player's: the pointer shows no hand and
+// plays no "correct" over them, whether the answer waits for the player's flip or the computer waits for a
+// click to move (the turn left to it after a match was opened, or a game continued from history).
+TEST_F(WindowTest, ThePointerGivesNoFeedbackOnTheComputersTurn)
+{
+    // The pointer onto a square where the side to move may play; what it showed and played there.
+    struct Feedback {
+        bool entered = false;
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        QList<unsigned> sounds;
+    };
+    const auto pointAtALegalSquare = [this](Feedback &seen) {
+        ASSERT_EQ(SideToMove, PlayerSide) << "the computer's turn";
+        QList<unsigned> sounds;
+        const auto heard =
+            QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
+        for (int x = 0; x < BoardSize && !seen.entered; ++x)
+            for (int y = 0; y < BoardSize && !seen.entered; ++y)
+                if (IsLegalMove(Boards[0], CellOf(BoardSize, x, y), static_cast<std::uint8_t>(SideToMove),
+                                static_cast<std::uint8_t>(OpponentOfSideToMove())) &&
+                    (x != form->NewPosX || y != form->NewPosY)) {
+                    const QPoint c = Centre(x, y);
+                    form->FormMouseMove(c.x(), c.y());
+                    seen.entered = true;
+                }
+        QObject::disconnect(heard);
+        seen.shape = form->cursor().shape();
+        seen.sounds = sounds;
+    };
+    struct Case {
+        const char *what;
+        std::function<void(Feedback &)> run;
+    };
+    const Case cases[] = {
+        {"the answer waits for the flip",
+         [&](Feedback &seen) {
+             bool pointed = false;
+             OnceInWait(*form, TReversiForm::TWaitKind::Flip, pointed, [&] { pointAtALegalSquare(seen); });
+             ClickSquare(2, 4);
+             form->OnWaitPass = nullptr;
+         }},
+        {"the computer waits for a click",
+         [&](Feedback &seen) {
+             SetPosition({"", "", "", "...WB", "...BW"}, PlayerSide);
+             pointAtALegalSquare(seen);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        Feedback seen;
+        c.run(seen);
+        ASSERT_TRUE(seen.entered);
+        EXPECT_NE(seen.shape, Qt::PointingHandCursor);
+        EXPECT_FALSE(seen.sounds.contains(SND_CORRECT));
+        form.reset();
+    }
+}
+
 TEST_F(WindowTest, KeyboardMovesTheCursorAndPlays)
 {
     Start({{"options/anief", "no"}});
