@@ -266,6 +266,9 @@ void TReversiForm::FormClose()
     // running: listening ends and the line is hung up. The listening setting written below is the one the
     // player left.
     if (Net) Net->CloseAll();
+    // The network game ends with the window, also for the settings dialog, which writes its controls when
+    // the program ends: the next run starts with the local game's opponent and colour, not the peer's.
+    RestoreLocalOpponent();
     if (TrayIcon) TrayIcon->hide();
     SaveSettings(this, [this](Registry &reg) { WriteCloseSettings(reg, Settings, MovesVisible, listening); });
 }

@@ -178,6 +178,9 @@ class TReversiForm : public QMainWindow
     void AppException(const std::exception &E);
     void StartNetworkGame();
     void EndNetworkGame(bool abandoned);
+    // Gives the local game back the opponent and colour that a network game (or a call that locked the
+    // settings) replaced; nothing when none are kept.
+    void RestoreLocalOpponent();
     void DisableLocalControls();
     void EnableLocalControls();
     // The one way to send a message to the peer: kind letter and payload, e.g. SendToPeer("R").

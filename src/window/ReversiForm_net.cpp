@@ -617,21 +617,25 @@ void TReversiForm::EndNetworkGame(bool abandoned)
     NetGame = false;
     TNetGlue::SetCursor(*this, Qt::ArrowCursor);
     EnableLocalControls();
-    // The local game's opponent and colour, as they were before the network game. The settings dialog
-    // (open now, or shown during the game) held the network game's in its locked controls: Ok, or the
-    // values it writes at the end, would otherwise make them the local game's.
-    if (Net->LocalSaved) {
-        VsComputer = Net->LocalVsComputer;
-        PlayerSide = Net->LocalPlayerSide;
-        Net->LocalSaved = false;
-        if (SideDlg) SideDlg->AssignOpponent();
-    }
+    RestoreLocalOpponent();
     if (abandoned) {
         PlaySound(SND_DISCONNECT);
         ShowNetworkMessage(QStringLiteral("NETWORK: Opponent has abandonned a game."));
     }
     // A network game agreed while the box was open has taken the board already.
     if (wasNetGame && !NetGame && !closing) StartLocalGame();
+}
+
+void TReversiForm::RestoreLocalOpponent()
+{
+    // The local game's opponent and colour, as they were before the network game. The settings dialog
+    // (open now, or shown during the game) held the network game's in its locked controls: Ok, or the
+    // values it writes at the end, would otherwise make them the local game's.
+    if (!Net || !Net->LocalSaved) return;
+    VsComputer = Net->LocalVsComputer;
+    PlayerSide = Net->LocalPlayerSide;
+    Net->LocalSaved = false;
+    if (SideDlg) SideDlg->AssignOpponent();
 }
 
 void TReversiForm::NetMenuDisconnectClick()

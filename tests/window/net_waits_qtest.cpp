@@ -401,6 +401,46 @@ TEST_F(NetWaitsTest, SettingsConfirmedAfterThePeerLeftKeepTheLocalOpponentAndCol
     EXPECT_EQ(SideDlg->Values().computerOpponent, vsComputer);
 }
 
+// The settings dialog, shown during a network game, holds the game's opponent and colour in its locked
+// controls, and writes its controls when the program ends. A window closed (the program ended) before the
+// game ends keeps the local game's opponent and colour for the next run, also when the dialog is still open.
+TEST_F(NetWaitsTest, TheProgramEndingDuringANetworkGameKeepsTheLocalOpponentAndColour)
+{
+    struct Case {
+        const char *what;
+        bool closeInDialog; // the window closes while the dialog is open, else after it was left
+        bool confirm;       // the dialog is left with Ok, else cancelled
+    };
+    const Case cases[] = {
+        {"dialog cancelled, then the window closed", false, false},
+        {"dialog confirmed, then the window closed", false, true},
+        {"window closed while the dialog was open", true, false},
+        {"window closed while the dialog was open, then Ok", true, true},
+    };
+    const auto hands = answerer.custom;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StartListening({{"options/gamet", "computer"}, {"options/youpl", "black"}});
+        TPeer peer;
+        AnsweredGame(peer, "BW8SETTINGS");
+        ASSERT_FALSE(VsComputer);
+        answerer.custom = [&](QWidget *w) {
+            if (w != SideDlg) return hands(w);
+            if (c.closeInDialog) form->close();
+            (c.confirm ? SideDlg->BitBtn1 : SideDlg->BitBtn2)->click();
+            return true;
+        };
+        form->OptionsItem->trigger();
+        answerer.custom = hands;
+        if (!c.closeInDialog) form->close();
+        form.reset();
+        FreeSideDlg();
+        EXPECT_EQ(StoredText("options", "gamet"), "computer");
+        EXPECT_EQ(StoredText("options", "youpl"), "black");
+        ResetStore();
+    }
+}
+
 // Against another player the colour buttons of the settings dialog stay off, also once a call that locked
 // the dialog's controls ends: refused, or after the game it brought.
 TEST_F(NetWaitsTest, TheColourButtonsFollowTheOpponentAfterACall)
