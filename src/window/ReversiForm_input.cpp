@@ -129,8 +129,9 @@ void TReversiForm::FormKeyDown(int Key)
         break;
     }
     case 27:
+        // The pointer stays where it is: the board it would be put on has just left the screen.
         showMinimized();
-        break;
+        return;
     case 37:
         if (x > 0) --x;
         break;

@@ -383,10 +383,14 @@ TEST_F(WindowTest, KeyboardMovesTheCursorAndPlays)
     EXPECT_EQ(Boards[0][sq], White);
     EXPECT_EQ(History->Count, 4);
     EXPECT_EQ(Panel(2), "Move 4/4");
-    // Esc minimises the game; without a tray it stays on the task bar.
+    // Esc minimises the game; without a tray it stays on the task bar. The pointer stays where it was: the
+    // board it would be put on has left the screen.
+    const QPoint pointer(3, 3);
+    QCursor::setPos(pointer);
     Key(Qt::Key_Escape);
     EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(form->isHidden());
+    EXPECT_EQ(QCursor::pos(), pointer);
 }
 
 // Enter and Space put the pointer on the square they played, but a key's move can wait for the computer's
