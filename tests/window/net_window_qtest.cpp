@@ -168,6 +168,31 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
     EXPECT_FALSE(answerer.seen.join('\n').contains("NETWORK"));
 }
 
+// The caller's name is the peer's text: the incoming-call dialog shows it as it came, also where it looks
+// like markup, which would otherwise hide its tags and format the rest.
+TEST_F(NetWindowTest, CallersNameShowsAsItCameAlsoWhenItLooksLikeMarkup)
+{
+    StartListening();
+    for (const char *name : {"<b></b>x", "a<i>b</i>c"}) {
+        SCOPED_TRACE(name);
+        TPeer peer;
+        int shown = 0, needed = 0;
+        onCallReq = [&](TCallReq *d) {
+            shown = d->ReqLabel->sizeHint().width();
+            needed = d->ReqLabel->fontMetrics().horizontalAdvance(d->ReqLabel->text());
+            d->CancelBtn->click();
+        };
+        ASSERT_TRUE(peer.Connect(WindowPort()));
+        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        peer.Send(std::string("BW8") + name);
+        ASSERT_TRUE(peer.Expect("N"));
+        EXPECT_EQ(form->Net->CallReq->ReqLabel->text(), QStringLiteral("\"%1\"").arg(name));
+        EXPECT_GE(shown, needed - 1) << "the name's characters are not all shown";
+        peer.HangUp();
+        ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
+    }
+}
+
 TEST_F(NetWindowTest, SecondCallerIsAnsweredBusyAndItsHangUpLeavesTheGame)
 {
     StartListening();
