@@ -58,6 +58,8 @@ struct TNetGlue {
         f.listening = f.Net->RevServerSocket->isListening();
         f.NetMenuListing->setChecked(f.listening);
     }
+    // Allow call is offered only while it can act: not while connected, nor while a call is being opened.
+    static void OfferListening(TReversiForm &f) { f.NetMenuListing->setEnabled(f.ListenAllowed()); }
     static void StopConnectAnimation(TReversiForm &f);
     // Sends wire bytes to the peer, or keeps them until the peer has taken the text sent before them.
     static void Send(TReversiForm &f, std::string wire);
@@ -84,7 +86,7 @@ void SetNetMenuConnected(TReversiForm &f, bool connected)
     f.Net->Outgoing.clear();
     f.Net->TextGap->stop();
     f.NetMenuConnect->setEnabled(!connected);
-    f.NetMenuListing->setEnabled(!connected);
+    TNetGlue::OfferListening(f);
     f.NetMenuDisconnect->setEnabled(connected);
     f.NetMenuSendMessage->setEnabled(connected);
 }
@@ -205,6 +207,7 @@ void TReversiForm::NetMenuConnectClick()
     Call8x8 = !dlg.CallNetSize10->isChecked();
     update();
     justconnecting = true;
+    TNetGlue::OfferListening(*this);
     // The caller does not listen while its call is being opened.
     if (Net->RevServerSocket->isListening()) {
         Net->CloseServer();
@@ -243,6 +246,7 @@ void TReversiForm::RevClientSocketConnect()
     BringToFront(*this);
     // The call is no longer being opened, whatever follows.
     justconnecting = false;
+    TNetGlue::OfferListening(*this);
     if (needreopensrv) ReopenListening();
     // Listening that cannot come back is told in a box, and the line may drop while it shows: its
     // disconnect has ended the call then, and nothing is left to call on.
@@ -275,6 +279,7 @@ void TReversiForm::RevClientSocketError(int ErrorCode)
     if (justconnecting) {
         // Reported once: the next failure belongs to the next call.
         justconnecting = false;
+        TNetGlue::OfferListening(*this);
         ShowNetworkMessage(kCallFailed);
     }
     if (needreopensrv) ReopenListening();

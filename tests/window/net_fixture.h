@@ -234,6 +234,19 @@ class NetWindowTest : public WindowTest
     }
     quint16 WindowPort() const { return form->Net->RevServerSocket->serverPort(); }
 
+    // The window listening, then calling other: both copies use one port number, the called copy lives on
+    // another loopback address.
+    void ListenAndCallOther(QTcpServer &other)
+    {
+        ASSERT_TRUE(other.listen(QHostAddress("127.0.0.2"), 0));
+        StartListening({{"net/port", QString::number(other.serverPort())}});
+        onCallDlg = [](TCallDlg *d) {
+            d->NetCallAddress->setText("127.0.0.2");
+            d->OKBtn->click();
+        };
+        form->NetMenuConnect->trigger();
+    }
+
     // The window calling out to other on the loopback address, without listening itself: the call dialog
     // is answered with the caller's colour and size, and Ok.
     void StartCalling(QTcpServer &other, bool white, bool board8)

@@ -168,6 +168,31 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
     EXPECT_FALSE(answerer.seen.join('\n').contains("NETWORK"));
 }
 
+// The caller's name is the peer's text: the incoming-call dialog shows it as it came, also where it looks
+// like markup, which would otherwise hide its tags and format the rest.
+TEST_F(NetWindowTest, CallersNameShowsAsItCameAlsoWhenItLooksLikeMarkup)
+{
+    StartListening();
+    for (const char *name : {"<b></b>x", "a<i>b</i>c"}) {
+        SCOPED_TRACE(name);
+        TPeer peer;
+        int shown = 0, needed = 0;
+        onCallReq = [&](TCallReq *d) {
+            shown = d->ReqLabel->sizeHint().width();
+            needed = d->ReqLabel->fontMetrics().horizontalAdvance(d->ReqLabel->text());
+            d->CancelBtn->click();
+        };
+        ASSERT_TRUE(peer.Connect(WindowPort()));
+        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        peer.Send(std::string("BW8") + name);
+        ASSERT_TRUE(peer.Expect("N"));
+        EXPECT_EQ(form->Net->CallReq->ReqLabel->text(), QStringLiteral("\"%1\"").arg(name));
+        EXPECT_GE(shown, needed - 1) << "the name's characters are not all shown";
+        peer.HangUp();
+        ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
+    }
+}
+
 TEST_F(NetWindowTest, SecondCallerIsAnsweredBusyAndItsHangUpLeavesTheGame)
 {
     StartListening();
@@ -311,15 +336,8 @@ TEST_F(NetWindowTest, ARefusalOrBusyAnswerDuringTheGameIsNotTakenAsTheCallsAnswe
 
 TEST_F(NetWindowTest, ListeningIsClosedWhileCallingAndOpenedAgainAfterwards)
 {
-    // Both copies use one port number; the called copy lives on another loopback address.
     QTcpServer other;
-    ASSERT_TRUE(other.listen(QHostAddress("127.0.0.2"), 0));
-    StartListening({{"net/port", QString::number(other.serverPort())}});
-    onCallDlg = [](TCallDlg *d) {
-        d->NetCallAddress->setText("127.0.0.2");
-        d->OKBtn->click();
-    };
-    form->NetMenuConnect->trigger();
+    ASSERT_NO_FATAL_FAILURE(ListenAndCallOther(other));
     EXPECT_FALSE(form->Net->RevServerSocket->isListening()) << "no listening while the call opens";
     EXPECT_FALSE(form->NetMenuListing->isChecked());
     EXPECT_TRUE(form->needreopensrv);
@@ -373,6 +391,35 @@ TEST_F(NetWindowTest, AllowCallWaitsUntilTheCallHasConnectedOrFailed)
     EXPECT_TRUE(form->justconnecting);
     form.reset();
     close(slow);
+}
+
+// Allow call is offered exactly while it can act: while a call is being opened the item is disabled, and it
+// comes back as soon as the call has failed; a call that connected leaves it to the connected state.
+TEST_F(NetWindowTest, AllowCallIsOfferedOnlyWhileNoCallIsBeingOpened)
+{
+    QTcpServer other;
+    ASSERT_NO_FATAL_FAILURE(ListenAndCallOther(other));
+    EXPECT_FALSE(form->NetMenuListing->isEnabled()) << "offered while the call connects";
+    EXPECT_TRUE(form->NetMenuConnect->isEnabled());
+    ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
+    {
+        TPeer peer(other.nextPendingConnection());
+        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        EXPECT_TRUE(NetMenuConnected());
+        peer.Send("N");
+        ASSERT_TRUE(Wait([this] { return !form->connectflag && !answerer.seen.isEmpty(); }));
+        EXPECT_TRUE(NetMenuIdle());
+    }
+    // Nobody listens there any more: the call fails.
+    other.close();
+    answerer.seen.clear();
+    form->NetMenuConnect->trigger();
+    EXPECT_FALSE(form->NetMenuListing->isEnabled()) << "offered while the call connects";
+    ASSERT_TRUE(Wait([this] { return !answerer.seen.isEmpty(); }));
+    EXPECT_EQ(answerer.seen, QStringList{"message: NETWORK: Connection failed - opponent call error!"});
+    EXPECT_FALSE(form->justconnecting);
+    EXPECT_TRUE(NetMenuIdle());
+    EXPECT_TRUE(form->NetMenuListing->isChecked());
 }
 
 // A call with no address fails at once: it is reported, and the window listens again as it did before,

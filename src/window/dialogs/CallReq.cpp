@@ -19,6 +19,8 @@ QLabel *Label(QWidget *parent, int left, int top, int width)
 {
     auto *l = new QLabel(parent);
     l->setGeometry(left, top, width, 14);
+    // The caller's name is the peer's text: shown as it came, never read as markup.
+    l->setTextFormat(Qt::PlainText);
     return l;
 }
 
