@@ -119,6 +119,9 @@ class TReversiForm : public QMainWindow
     bool TurnInProgress() const;
     // The skins are being reloaded behind the "Loading..." panel.
     bool Reloading() const { return reloading; }
+    // The window is on the screen: neither hidden (in the tray) nor minimised. The pointer is put on the
+    // board only then.
+    bool OnScreen() const { return isVisible() && !isMinimized(); }
     // Whether each command may run now. Each handler asks its own rule, the same that switches its menu
     // item or button, so a command that reaches a handler by any other way (a press on a disabled button,
     // a timer, a call from a wait) does nothing either.

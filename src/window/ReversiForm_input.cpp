@@ -123,9 +123,7 @@ void TReversiForm::FormKeyDown(int Key)
         // the pointer goes back to the key's square only when nothing has touched it.
         const QPoint pointer = QCursor::pos();
         FormClick();
-        if (closing || !isVisible() || isMinimized() || QCursor::pos() != pointer || NewPosX != x ||
-            NewPosY != y)
-            return;
+        if (closing || !OnScreen() || QCursor::pos() != pointer || NewPosX != x || NewPosY != y) return;
         break;
     }
     case 27:

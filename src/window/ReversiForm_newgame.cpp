@@ -72,7 +72,7 @@ void TReversiForm::HintItemClick()
         SetWindowCursor(Qt::ArrowCursor);
     // A hint found for a position that is gone points at nothing, nor does one for a window minimised or
     // hidden while it was searched: the pointer would jump to a board no longer on the screen.
-    if (sq == NoMove || !StillOn(asked) || !isVisible() || isMinimized()) return;
+    if (sq == NoMove || !StillOn(asked) || !OnScreen()) return;
     const QPoint centre(20 + ColumnOf(BoardSize, sq) * SqSize + SqHalf,
                         20 + RowOf(BoardSize, sq) * SqSize + SqHalf);
     QCursor::setPos(BoardArea->mapToGlobal(centre));
