@@ -221,16 +221,60 @@ void TPeerReader::HoldText(const std::string &bytes)
     if (pending.size() < limit) pending.append(bytes, 0, limit - pending.size());
 }
 
+std::size_t TPeerReader::WholeLength(const std::string &bytes, std::size_t pos) const
+{
+    const std::optional<NetMessageKind> kind = KindOf(bytes[pos]);
+    if (!kind || (taken && !taken(*kind))) return 0;
+    const std::size_t left = bytes.size() - pos;
+    auto inBoard = [this](char c) { return IsDigit(c) && c - '0' < boardSize; };
+    switch (*kind) {
+    case NetMessageKind::Move:
+        return left >= 3 && inBoard(bytes[pos + 1]) && inBoard(bytes[pos + 2]) ? 3 : 0;
+    case NetMessageKind::Board: {
+        const auto cells = static_cast<std::size_t>(boardSize * boardSize);
+        if (left < 1 + cells) return 0;
+        for (std::size_t i = 1; i <= cells; ++i)
+            if (const char c = bytes[pos + i]; c != 'w' && c != 'b' && c != '+') return 0;
+        return 1 + cells;
+    }
+    case NetMessageKind::Call:
+        // The caller's colour and the size, then its name up to the end of the read.
+        return left >= 3 && (bytes[pos + 1] == 'W' || bytes[pos + 1] == 'B') &&
+                       (bytes[pos + 2] == '8' || bytes[pos + 2] == '0')
+                   ? left
+                   : 0;
+    case NetMessageKind::Chat:
+        return left;
+    default:
+        return 1;
+    }
+}
+
+bool TPeerReader::IsWholeMessages(const std::string &bytes) const
+{
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t length = WholeLength(bytes, pos);
+        if (length == 0) return false;
+        pos += length;
+    }
+    return pos > 0;
+}
+
 std::vector<PeerMessage> TPeerReader::Feed(const std::string &bytes)
 {
+    std::vector<PeerMessage> out;
     if (holdingText) {
-        // A call or chat line takes everything until the stream falls quiet.
-        HoldText(bytes);
-        return {};
+        // A call or chat line takes everything until the stream falls quiet, except a read that is messages
+        // of its own: the peer sent it after the text, so the text ended before it.
+        if (!IsWholeMessages(bytes)) {
+            HoldText(bytes);
+            return {};
+        }
+        out = Flush();
     }
     std::string buf = pending + bytes;
     pending.clear();
-    std::vector<PeerMessage> out;
     std::size_t pos = 0;
     auto emit = [&](NetMessageKind kind, std::size_t length) {
         out.push_back({kind, buf.substr(pos + 1, length - 1)});

@@ -8,24 +8,33 @@
 //   fixed part that arrives in pieces is joined, however long the pieces take. A fixed part interrupted by
 //   a byte that cannot belong to it (a move by a non-digit, a board by a kind letter) ends there, so one
 //   malformed message never swallows the next.
-// - A call and a chat line carry text of any length and no end. Each holds everything that arrives after
-//   its kind letter, across reads, until the stream has been quiet for PeerQuietMs: then (Flush, which the
-//   window's timer calls after that much silence) the text is taken as complete. Nobody answers a chat
-//   line, and a caller sends nothing until its call is answered, so the wait holds up no conversation. A
-//   sender keeps whatever it has to send after a call or chat line back for PeerTextGapMs, so that it
-//   arrives once the receiver has taken the text as complete.
+// - A call and a chat line carry text of any length and no end. Each holds what arrives after its kind
+//   letter, across reads, until the stream has been quiet for PeerQuietMs: then (Flush, which the window's
+//   timer calls after that much silence) the text is taken as complete. The network may split one send into
+//   several reads, and the hold keeps the pieces of a line together ("Twait, " then "Ready?" is one line,
+//   not a line and a restart). A read that is one or more whole messages of kinds the receiver takes
+//   (each fixed kind with exactly its length and well-formed: a move's two digits inside the board, a
+//   board's N * N cells of "w", "b" and "+", a call's colour and size letters; the last may be a chat line
+//   or call that runs to the end of the read) ends the held text and is read as those messages: the peer
+//   sent them after the text, as sends of their own. Only bytes that cannot be whole messages join the text.
+//   Nobody answers a chat line, and a caller sends nothing until its call is answered, so the wait holds up
+//   no conversation.
 // - A fixed part still waiting when the stream falls quiet is taken as it is (a short move is then refused
 //   by ParseMove, a short board shows the cells it has).
 //
 // What the reader guarantees: every byte is read once and in order; a message is never handed on before
-// the bytes that belong to it by kind have arrived or the stream has fallen quiet; a chat line or call whose
-// send the network splits into pieces arriving less than PeerQuietMs apart is read whole, and no byte of
-// it is read as a command; it holds at most one waiting message, of bounded size, whatever the peer sends.
+// the bytes that belong to it by kind have arrived or the stream has fallen quiet; a message the peer sends
+// after a chat line or call, arriving as a read of its own, is read as that message whenever it comes; a
+// chat line or call whose send the network splits into pieces arriving less than PeerQuietMs apart is read
+// whole, and no byte of it is read as a command, unless a piece happens to spell whole messages; it holds at
+// most one waiting message, of bounded size, whatever the peer sends.
 //
 // What it cannot guarantee without framing:
-// - A message the peer sends less than PeerQuietMs after a chat line or a call becomes part of that text
-//   (a move sent at once after a chat line is shown as chat and not played). Two sends cannot be told
-//   from one send split in two.
+// - A piece of a split chat line or call that happens to spell whole messages of kinds the receiver takes
+//   ("Tsee you at " then "M34", or "R") is read as those messages, and the line ends before it.
+// - A message that arrives in one read together with the end of a chat line or call ("ThelloM24", which
+//   the peer's network joined) is part of that text. A sender therefore spaces its messages so that each
+//   arrives as a read of its own (TPeerOutbox).
 // - The pieces of one send that arrive PeerQuietMs or more apart (a stalled connection) are read as two:
 //   the text ends at the pause, and the rest is read as new messages by its first byte.
 // - Call or chat text beyond PeerTextLimit bytes is read and dropped.
@@ -73,6 +82,10 @@ inline constexpr int PeerQuietMs = 500;
 inline constexpr int PeerTextGapMs = PeerQuietMs + 250;
 // The most text a call or chat line keeps: as much as the chat's edit field lets anyone type.
 inline constexpr std::size_t PeerTextLimit = 32767;
+// The most bytes one read takes from the network, and the most the messages read may cost while they wait
+// to be handled. A peer that sends more than that waits for is not playing a game and is dropped.
+inline constexpr std::size_t PeerReadLimit = 64 * 1024;
+inline constexpr std::size_t PeerWaitingLimit = 256 * 1024;
 
 // A call and a chat line: text of any length, with no end on the wire.
 bool HasOpenText(NetMessageKind kind);
@@ -152,10 +165,18 @@ class TPeerReader
         pending.clear();
         holdingText = false;
     }
+    // The kinds the receiving side takes (AnsweringSideTakes or CallingSideTakes); only those end a call or
+    // chat line that is being read. Null: every kind.
+    void SetKindsTaken(bool (*kindsTaken)(NetMessageKind)) { taken = kindsTaken; }
 
   private:
     std::int32_t boardSize;
     std::string pending;
     bool holdingText = false; // pending is a call or chat line, which takes every byte until the quiet
+    bool (*taken)(NetMessageKind) = nullptr;
     void HoldText(const std::string &bytes);
+    // The length of the whole message of a taken kind that starts at pos and fits the read, or 0.
+    std::size_t WholeLength(const std::string &bytes, std::size_t pos) const;
+    // A read made of whole messages of taken kinds only, the last perhaps a call or chat line.
+    bool IsWholeMessages(const std::string &bytes) const;
 };

@@ -174,11 +174,25 @@ TEST(PeerReader, CutsTheStreamIntoMessagesWhateverPiecesItArrivesIn)
         {"board longer than ours", {"D" + board100, Q}, {"D" + board64, Q}},
         {"ten by ten board", {"D" + board100 + "R", Q}, {"D" + board100, "R", Q}, 10},
         {"empty read", {"", Q}, {Q}},
-        // A call or chat line is complete only when the stream falls quiet.
+        // A call or chat line is complete when the stream falls quiet, or when a read of its own is whole
+        // messages: the peer sent them after the line.
         {"chat split by the network", {"Twait, ", "Ready?", Q}, {Q, "Twait, Ready?"}},
-        {"chat split before a move's letter and digits", {"Tplay ", "M34", Q}, {Q, "Tplay M34"}},
-        {"chat split right after its letter", {"T", "R", Q}, {Q, "TR"}},
+        {"chat split inside a move's letter and digits", {"Tplay M", "34 now", Q}, {Q, "Tplay M34 now"}},
         {"chat in many pieces", {"T", "a", "", "b", "c", Q}, {Q, "Tabc"}},
+        {"a move sent after a chat line", {"Tgood luck", "M24", Q}, {"Tgood luck", "M24", Q}},
+        {"a board request and a move after a chat line", {"Thi", "FM24", Q}, {"Thi", "F", "M24", Q}},
+        {"a new chat line after a chat line", {"Ta", "Tb", Q}, {"Ta", Q, "Tb"}},
+        {"a board after a chat line", {"Tlook", "D" + board64, Q}, {"Tlook", "D" + board64, Q}},
+        {"a board with other cells joins the line",
+         {"Tlook", "D" + board64.substr(1) + "x", Q},
+         {Q, "TlookD" + board64.substr(1) + "x"}},
+        {"a move outside the board joins the line", {"Tat ", "M38", Q}, {Q, "Tat M38"}},
+        {"a short move joins the line", {"Tat ", "M3", Q}, {Q, "Tat M3"}},
+        {"a whole message followed by text joins the line", {"Tgo", "Gone", Q}, {Q, "TgoGone"}},
+        {"a call with its colour and size ends a line", {"Tx", "BW8HOST", Q}, {"Tx", Q, "BW8HOST"}},
+        {"a call without them joins it", {"Tx", "Bob", Q}, {Q, "TxBob"}},
+        // Whole messages spelled by the piece of a split line are taken for what they spell.
+        {"chat split right before a letter that is a message", {"T", "R", Q}, {"T", "R", Q}},
         {"bytes naming no kind go on a chat line", {"Thi", "x!", Q}, {Q, "Thix!"}},
         {"empty chat line", {"T", Q}, {Q, "T"}},
         {"messages before a chat line go at once", {"M34R", "FThi", Q}, {"M34", "R", "F", Q, "Thi"}},
@@ -187,8 +201,8 @@ TEST(PeerReader, CutsTheStreamIntoMessagesWhateverPiecesItArrivesIn)
         {"call split after its kind", {"B", "W8HOST", Q}, {Q, "BW8HOST"}},
         {"call split in its name", {"BW8HO", "ST", Q}, {Q, "BW8HOST"}},
         {"call too short", {"B", Q}, {Q, "B"}},
-        // Without framing, a second send inside the quiet reads as the rest of the first.
-        {"a move right after a chat line is its text", {"Tgg", "M34", Q}, {Q, "TggM34"}},
+        // Without framing, a message that the network joins to the end of a line is the line's text.
+        {"a move in the same read as the end of a chat line", {"Tgg", "!M34", Q}, {Q, "Tgg!M34"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +215,38 @@ TEST(PeerReader, CutsTheStreamIntoMessagesWhateverPiecesItArrivesIn)
         }
         EXPECT_EQ(log, c.log);
         EXPECT_FALSE(reader.Pending());
+    }
+}
+
+// Only the kinds the receiving side takes end a line: the calling side never gets a go-ahead, nor the
+// answering side an acceptance, so those letters are more of the line.
+TEST(PeerReader, OnlyKindsTheSideTakesEndALine)
+{
+    struct Case {
+        bool (*taken)(NetMessageKind);
+        const char *read;
+        bool ends;
+    };
+    const Case cases[] = {
+        {CallingSideTakes, "G", false},    {AnsweringSideTakes, "G", true},
+        {CallingSideTakes, "Y", true},     {AnsweringSideTakes, "Y", false},
+        {CallingSideTakes, "BW8X", false}, {AnsweringSideTakes, "BW8X", true},
+        {CallingSideTakes, "M34", true},   {AnsweringSideTakes, "RM34", true},
+        {CallingSideTakes, "AN", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.read);
+        TPeerReader reader(8);
+        reader.SetKindsTaken(c.taken);
+        EXPECT_TRUE(reader.Feed("Tso").empty());
+        const std::vector<std::string> got = Texts(reader.Feed(c.read));
+        if (c.ends) {
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(got.front(), "Tso");
+        } else {
+            EXPECT_TRUE(got.empty());
+            EXPECT_EQ(reader.Waiting(), std::string("Tso") + c.read);
+        }
     }
 }
 

@@ -1,9 +1,9 @@
 // The peer protocol: the input is a run of reads, pauses, board size changes and new connections
 // (TPeerStep), played through one TPeerReader. Every message it hands on is parsed as the window parses it.
 // Checked: the reader holds little, hands on nothing it did not receive, in the order received; a call or
-// chat line takes every byte until the pause; the parsers' results keep their ranges; the text conversions
-// keep one wire byte per character. Then the whole input, taken as text, goes through a chat line and a
-// call from building to parsing.
+// chat line takes every byte until the pause or a read that is whole messages of its own; the parsers'
+// results keep their ranges; the text conversions keep one wire byte per character. Then the whole input,
+// taken as text, goes through a chat line and a call from building to parsing.
 #include "fuzz_support.h"
 
 #include "network/peer_message.h"
@@ -96,7 +96,8 @@ void Feed(TPeerReader &reader, TStream &stream, const std::string &bytes, std::i
     const bool holdingText = reader.Pending() && (reader.Waiting()[0] == 'B' || reader.Waiting()[0] == 'T');
     stream.bytes += bytes;
     const std::vector<PeerMessage> messages = reader.Feed(bytes);
-    FUZZ_CHECK(!holdingText || messages.empty());
+    // A held call or chat line comes out only ahead of a read that is messages of its own.
+    FUZZ_CHECK(!holdingText || messages.empty() || HasOpenText(messages.front().Kind));
     stream.Check(messages, boardSize);
 }
 
