@@ -23,9 +23,9 @@ TNetLink::TNetLink(TReversiForm *form) : QObject(form), form(form)
     FlushTimer = new QTimer(this);
     FlushTimer->setSingleShot(true);
     FlushTimer->setInterval(PeerQuietMs);
-    TextGap = new QTimer(this);
-    TextGap->setSingleShot(true);
-    TextGap->setInterval(PeerTextGapMs);
+    SendTimer = new QTimer(this);
+    SendTimer->setSingleShot(true);
+    SendTimer->setTimerType(Qt::PreciseTimer);
     ConnectTimer = new QTimer(this);
     ConnectTimer->setSingleShot(true);
     ConnectTimer->setInterval(ConnectTimeLimitMs);

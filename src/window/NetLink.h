@@ -7,18 +7,21 @@
 #include "window/window_layer.h"
 
 #include "network/peer_message.h"
+#include "network/peer_outbox.h"
 
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 class QTcpServer;
 class QTcpSocket;
@@ -98,7 +101,44 @@ class TNetLink : public QObject
         PeerMessage Message;
         bool Answering; // read by the answering side
     };
-    std::deque<TQueued> Queue;
+    // The messages read and not yet handled, and what they cost: a peer may send faster than a wait lets
+    // them be handled, and beyond PeerWaitingLimit it is dropped.
+    class TQueue
+    {
+      public:
+        void push_back(TQueued q)
+        {
+            bytes += Cost(q);
+            items.push_back(std::move(q));
+        }
+        TQueued pop_front()
+        {
+            TQueued q = std::move(items.front());
+            items.pop_front();
+            bytes -= Cost(q);
+            return q;
+        }
+        std::deque<TQueued> TakeAll()
+        {
+            bytes = 0;
+            return std::exchange(items, {});
+        }
+        void clear() { TakeAll(); }
+        bool empty() const { return items.empty(); }
+        std::size_t size() const { return items.size(); }
+        std::size_t Bytes() const { return bytes; }
+        bool Any(NetMessageKind kind) const
+        {
+            return std::any_of(items.begin(), items.end(),
+                               [kind](const TQueued &q) { return q.Message.Kind == kind; });
+        }
+
+      private:
+        static std::size_t Cost(const TQueued &q) { return sizeof(TQueued) + q.Message.Payload.size(); }
+        std::deque<TQueued> items;
+        std::size_t bytes = 0;
+    };
+    TQueue Queue;
     QTimer *FlushTimer = nullptr;   // the stream's quiet: a waiting message is then taken as it is
     QTimer *ConnectTimer = nullptr; // the call's time limit
     std::unique_ptr<TConnectThread> ConnectAnimation;
@@ -115,12 +155,14 @@ class TNetLink : public QObject
     void Release();
     std::function<void()> OnReleased;
 
-    // What this side sends waits here while the peer may still be reading a call or chat line sent before
-    // it: a text has no end on the wire, and anything that followed it within the peer's quiet would be
-    // read as more of it. TextGap runs from each text's send; what waits goes out when it ends. Messages
-    // for one peer are never sent to the next: a new link forgets them.
-    std::deque<std::string> Outgoing;
-    QTimer *TextGap = nullptr;
+    // What this side sends leaves one message at a time, spaced so that each reaches the peer as a read of
+    // its own; SendTimer calls again when the next may leave. Messages for one peer are never sent to the
+    // next: a new link forgets them.
+    TPeerOutbox Outbox;
+    QTimer *SendTimer = nullptr;
+    // The peer has left too much unread, or sent more than can wait: its line is being dropped, and nothing
+    // more is sent to it or taken from it.
+    bool Dropping = false;
 
     // Where the conversation stands, so that a peer cannot skip a step.
     bool AwaitingAnswer = false; // calling side: "B" sent, "Y", "N" or "A" not yet come

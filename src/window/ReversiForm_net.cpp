@@ -61,10 +61,16 @@ struct TNetGlue {
     // Allow call is offered only while it can act: not while connected, nor while a call is being opened.
     static void OfferListening(TReversiForm &f) { f.NetMenuListing->setEnabled(f.ListenAllowed()); }
     static void StopConnectAnimation(TReversiForm &f);
-    // Sends wire bytes to the peer, or keeps them until the peer has taken the text sent before them.
+    // The connection of the peer that counts, while it is up.
+    static QTcpSocket *PeerSocket(TReversiForm &f);
+    // Queues wire bytes for the peer; each message leaves as soon as its gap after the one before allows.
     static void Send(TReversiForm &f, std::string wire);
-    static void Write(TReversiForm &f, const std::string &wire);
     static void SendWaiting(TReversiForm &f);
+    // A peer that leaves too much unread, or sends more than can wait, is hung up on once the handler that
+    // found it out has returned; a game with it counts as abandoned.
+    static void DropPeer(TReversiForm &f);
+    // Closes the line from this side: no abandoned game is reported by the disconnect events.
+    static void HangUp(TReversiForm &f, bool abandoned);
     // Cuts one read into messages and handles them.
     static void TakePeerBytes(TReversiForm &f, const QByteArray &bytes, bool answering);
     static void DispatchPeerMessages(TReversiForm &f);
@@ -83,8 +89,9 @@ void SetNetMenuConnected(TReversiForm &f, bool connected)
 {
     f.Net->PeerLinked = connected;
     ++f.Net->Link;
-    f.Net->Outgoing.clear();
-    f.Net->TextGap->stop();
+    f.Net->Outbox.Clear();
+    f.Net->SendTimer->stop();
+    f.Net->Dropping = false;
     f.NetMenuConnect->setEnabled(!connected);
     TNetGlue::OfferListening(f);
     f.NetMenuDisconnect->setEnabled(connected);
@@ -140,7 +147,7 @@ void TReversiForm::StartNetwork()
             Net->Queue.push_back({std::move(m), answering});
         TNetGlue::DispatchPeerMessages(*this);
     });
-    connect(Net->TextGap, &QTimer::timeout, this, [this] { TNetGlue::SendWaiting(*this); });
+    connect(Net->SendTimer, &QTimer::timeout, this, [this] { TNetGlue::SendWaiting(*this); });
     connect(Net->ConnectTimer, &QTimer::timeout, this, [this] {
         if (!Net->RevClientSocket || Net->RevClientSocket->state() == QAbstractSocket::ConnectedState) return;
         Net->DropClientSocket();
@@ -260,6 +267,8 @@ void TReversiForm::RevClientSocketConnect()
     NetBoard10 = !Call8x8;
     const std::string name = QSysInfo::machineHostName().left(15).toStdString();
     Net->RevClientSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    Net->RevClientSocket->setReadBufferSize(PeerReadLimit);
+    Net->Reader.SetKindsTaken(CallingSideTakes);
     SetNetMenuConnected(*this, true);
     TNetGlue::Send(*this, CallMessage(!NetPlaysBlack, !NetBoard10, name).Text());
     Net->AwaitingAnswer = true;
@@ -299,6 +308,7 @@ void TReversiForm::RevServerSocketClientConnect(QTcpSocket *Socket)
 {
     Net->Connections.append(Socket);
     Socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    Socket->setReadBufferSize(PeerReadLimit);
     connect(Socket, &QTcpSocket::readyRead, this, [this, Socket] { RevServerSocketClientRead(Socket); });
     connect(Socket, &QTcpSocket::errorOccurred, this, [this, Socket](QAbstractSocket::SocketError e) {
         RevServerSocketClientError(Socket, static_cast<int>(e));
@@ -318,6 +328,7 @@ void TReversiForm::RevServerSocketClientConnect(QTcpSocket *Socket)
         Net->CallAnswered = false;
         Net->AwaitingGo = false;
         Net->ForgetPeerMessages();
+        Net->Reader.SetKindsTaken(AnsweringSideTakes);
         SetNetMenuConnected(*this, true);
         return;
     }
@@ -349,11 +360,15 @@ void TReversiForm::RevServerSocketClientDisconnect(QTcpSocket *Socket)
         giveawaysend = false;
         return;
     }
+    // A call still being read, or read and not yet asked, is a caller who hung up before any answer.
+    const bool callUnasked =
+        !Net->CallAnswered && (Net->Reader.Waiting().starts_with(static_cast<char>(NetMessageKind::Call)) ||
+                               Net->Queue.Any(NetMessageKind::Call));
     TNetGlue::HearLastWords(*this, true);
     Net->ServerPeer = nullptr;
-    if (Net->CallReq->processing) {
+    if (Net->CallReq->processing || callUnasked) {
         // The caller gave up while the call was being decided: no answer goes out, nothing is said.
-        Net->CallReq->reject();
+        if (Net->CallReq->processing) Net->CallReq->reject();
         EndNetworkGame(false);
     } else {
         EndNetworkGame(connectflag);
@@ -377,36 +392,53 @@ void TReversiForm::SendToPeer(const QString &text)
     TNetGlue::Send(*this, WireFromUtf8(text.toStdString()));
 }
 
-void TNetGlue::Send(TReversiForm &f, std::string wire)
+QTcpSocket *TNetGlue::PeerSocket(TReversiForm &f)
 {
-    if (wire.empty()) return;
-    TNetLink &net = *f.Net;
-    if (net.TextGap->isActive() || !net.Outgoing.empty()) {
-        net.Outgoing.push_back(std::move(wire));
-        return;
-    }
-    Write(f, wire);
+    QTcpSocket *s = f.isserver ? f.Net->ServerPeer.data() : f.Net->RevClientSocket;
+    return s && s->state() == QAbstractSocket::ConnectedState ? s : nullptr;
 }
 
-void TNetGlue::Write(TReversiForm &f, const std::string &wire)
+void TNetGlue::Send(TReversiForm &f, std::string wire)
 {
     TNetLink &net = *f.Net;
-    QTcpSocket *s = f.isserver ? net.ServerPeer.data() : net.RevClientSocket;
-    if (!s || s->state() != QAbstractSocket::ConnectedState) return;
-    s->write(QByteArray::fromStdString(wire));
-    // A call or chat line ends where the stream falls quiet: the next message waits for that.
-    if (const std::optional<NetMessageKind> kind = KindOf(wire[0]); kind && HasOpenText(*kind))
-        net.TextGap->start();
+    QTcpSocket *s = PeerSocket(f);
+    if (wire.empty() || !s || net.Dropping) return;
+    if (net.Outbox.Bytes() + wire.size() + static_cast<std::size_t>(s->bytesToWrite()) > PeerUnreadLimit) {
+        DropPeer(f);
+        return;
+    }
+    net.Outbox.Post(std::move(wire));
+    SendWaiting(f);
 }
 
 void TNetGlue::SendWaiting(TReversiForm &f)
 {
     TNetLink &net = *f.Net;
-    while (!net.Outgoing.empty() && !net.TextGap->isActive()) {
-        std::string wire = std::move(net.Outgoing.front());
-        net.Outgoing.pop_front();
-        Write(f, wire);
+    QTcpSocket *s = PeerSocket(f);
+    if (!s) return;
+    const auto now = TPeerOutbox::Clock::now();
+    while (std::optional<std::string> wire = net.Outbox.Take(now)) {
+        s->write(wire->data(), static_cast<qint64>(wire->size()));
+        // Out now, not when the window's loop next comes round: the gap to the next message counts from
+        // here.
+        s->flush();
     }
+    if (const std::optional<std::chrono::milliseconds> due = net.Outbox.Due(now))
+        net.SendTimer->start(static_cast<int>(due->count()));
+}
+
+void TNetGlue::DropPeer(TReversiForm &f)
+{
+    TNetLink &net = *f.Net;
+    net.Dropping = true;
+    net.Outbox.Clear();
+    net.ForgetPeerMessages();
+    QMetaObject::invokeMethod(
+        &f,
+        [&f, link = net.Link] {
+            if (f.Net->Link == link && f.Net->PeerLinked) HangUp(f, NetGame);
+        },
+        Qt::QueuedConnection);
 }
 
 void TReversiForm::SendMoveToPeer(std::int32_t x, std::int32_t y)
@@ -416,9 +448,14 @@ void TReversiForm::SendMoveToPeer(std::int32_t x, std::int32_t y)
 
 void TNetGlue::TakePeerBytes(TReversiForm &f, const QByteArray &bytes, bool answering)
 {
+    if (f.Net->Dropping) return;
     f.Net->Reader.SetBoardSize(BoardSize);
     for (PeerMessage &m : f.Net->Reader.Feed(bytes.toStdString()))
         f.Net->Queue.push_back({std::move(m), answering});
+    if (f.Net->Queue.Bytes() > PeerWaitingLimit) {
+        DropPeer(f);
+        return;
+    }
     if (f.Net->Reader.Pending())
         f.Net->FlushTimer->start();
     else
@@ -440,19 +477,20 @@ void TNetGlue::HearLastWords(TReversiForm &f, bool answering)
     }
     // Held behind a wait (a peer's move waiting for the local flip, a reload), the moves and the rest end
     // with the game the hang-up ends; the lines would be forgotten with them unheard.
-    std::deque<TNetLink::TQueued> held;
-    held.swap(f.Net->Queue);
-    for (const TNetLink::TQueued &q : held)
+    for (const TNetLink::TQueued &q : f.Net->Queue.TakeAll())
         if (q.Message.Kind == NetMessageKind::Chat) HandlePeerMessage(f, q.Message, q.Answering);
 }
 
 void TNetGlue::DispatchPeerMessages(TReversiForm &f)
 {
-    // A handler that waits in a modal window lets the next messages through, still in order; a move that
-    // waits for the local flip holds them until it is on the board.
+    // A handler that waits in a modal window lets the next messages through, still in order: the window's
+    // loop runs there and takes them up (a move that came behind a chat line is played while the chat shows).
+    // A move that waits for the local flip holds them until it is on the board.
     while (!f.Net->Queue.empty() && f.Net->Held == 0) {
-        const TNetLink::TQueued q = std::move(f.Net->Queue.front());
-        f.Net->Queue.pop_front();
+        const TNetLink::TQueued q = f.Net->Queue.pop_front();
+        if (!f.Net->Queue.empty())
+            QMetaObject::invokeMethod(
+                &f, [&f] { DispatchPeerMessages(f); }, Qt::QueuedConnection);
         HandlePeerMessage(f, q.Message, q.Answering);
     }
 }
@@ -573,9 +611,8 @@ void TReversiForm::StartNetworkGame()
     StopEngineThread();
     // Moves still kept back behind a chat line belong to the game this one replaces; the peer, on its fresh
     // board, would take one as a move of the new game.
-    std::erase_if(Net->Outgoing, [](const std::string &wire) {
-        return wire.front() == static_cast<char>(NetMessageKind::Move);
-    });
+    Net->Outbox.DropIf(
+        [](const std::string &wire) { return wire.front() == static_cast<char>(NetMessageKind::Move); });
     RemoteMovePending = false;
     NewPosX = 0;
     NewPosY = 0;
@@ -646,16 +683,21 @@ void TReversiForm::RestoreLocalOpponent()
 void TReversiForm::NetMenuDisconnectClick()
 {
     if (!Net->PeerLinked) return; // nobody to hang up on
-    // Cleared first: closing from this side reports no abandoned game here.
-    connectflag = false;
-    TNetGlue::StopConnectAnimation(*this);
-    if (isserver) {
-        Net->CloseServer();
-        ReopenListening();
+    TNetGlue::HangUp(*this, false);
+}
+
+void TNetGlue::HangUp(TReversiForm &f, bool abandoned)
+{
+    // Cleared first: closing from this side reports no abandoned game through the disconnect events.
+    f.connectflag = false;
+    StopConnectAnimation(f);
+    if (f.isserver) {
+        f.Net->CloseServer();
+        f.ReopenListening();
     } else {
-        Net->DropClientSocket();
+        f.Net->DropClientSocket();
     }
-    EndNetworkGame(false);
+    f.EndNetworkGame(abandoned);
 }
 
 void TReversiForm::DisableLocalControls()

@@ -29,8 +29,17 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
 #include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -100,6 +109,106 @@ class TPeer
     // Every read as it came, with the milliseconds since the peer began.
     QElapsedTimer clock;
     std::vector<std::pair<qint64, std::string>> reads;
+};
+
+// Another copy of the game that reads as the protocol has it, to the letter: each read is one message, its
+// first letter decides, and whatever else the read holds is that message's payload. It reads on a thread of
+// its own, promptly, whatever the window is doing, and keeps every read as it came.
+class TStrictPeer
+{
+  public:
+    ~TStrictPeer()
+    {
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+        if (listenFd >= 0) ::shutdown(listenFd, SHUT_RDWR);
+        if (reader.joinable()) reader.join();
+        if (fd >= 0) ::close(fd);
+        if (listenFd >= 0) ::close(listenFd);
+    }
+    // Calls the window listening on port; a peer that does not read leaves everything it gets unread.
+    bool Connect(quint16 port, bool reads = true)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in to = Loopback(port);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0) return false;
+        NoDelay(fd);
+        if (reads) reader = std::thread([this] { ReadAll(); });
+        return true;
+    }
+    // Listens on a loopback port of its own for the window's call, and takes the first caller.
+    quint16 Listen()
+    {
+        listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at = Loopback(0);
+        socklen_t len = sizeof at;
+        if (::bind(listenFd, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0 ||
+            ::listen(listenFd, 4) != 0 ||
+            ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&at), &len) != 0)
+            return 0;
+        reader = std::thread([this] {
+            const int s = ::accept(listenFd, nullptr, nullptr);
+            if (s < 0) return;
+            NoDelay(s);
+            fd = s;
+            accepted = true;
+            ReadAll();
+        });
+        return ntohs(at.sin_port);
+    }
+    bool Accepted() const { return accepted; }
+    // One send of the peer.
+    void Send(const std::string &text) { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+    // As much of text as the connection takes now without waiting: the bytes sent, or -1 once it is gone.
+    ssize_t SendSome(const char *text, std::size_t size)
+    {
+        const ssize_t n = ::send(fd, text, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        return n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK ? std::max<ssize_t>(n, 0) : -1;
+    }
+    void HangUp() { ::shutdown(fd, SHUT_WR); }
+    bool Closed() const { return closed; }
+    // Every read so far, each as the one message the peer takes it for.
+    std::vector<std::string> Reads() const
+    {
+        const std::lock_guard lock(mutex);
+        return reads;
+    }
+    // Waits until at least n reads have come.
+    bool WaitForReads(std::size_t n, int ms = 5000) const
+    {
+        return Wait([&] { return Reads().size() >= n; }, ms);
+    }
+
+  private:
+    static sockaddr_in Loopback(quint16 port)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return a;
+    }
+    static void NoDelay(int s)
+    {
+        const int one = 1;
+        ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    void ReadAll()
+    {
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            const std::lock_guard lock(mutex);
+            reads.emplace_back(buf, static_cast<std::size_t>(n));
+        }
+        closed = true;
+    }
+    std::atomic<int> fd{-1}; // set by the reader when it accepts a caller
+    int listenFd = -1;
+    std::thread reader;
+    mutable std::mutex mutex;
+    std::vector<std::string> reads;
+    std::atomic<bool> accepted{false}, closed{false};
 };
 
 inline void PrintTo(const PeerMessage &m, std::ostream *os)

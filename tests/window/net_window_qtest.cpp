@@ -165,6 +165,20 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
         EXPECT_FALSE(NetGame);
         EXPECT_EQ(peer.got, "");
     }
+    {
+        // The caller hangs up right after its call, before the call was read whole: it gave up before
+        // any answer, and no game was ever started.
+        TPeer peer;
+        onCallReq = [](TCallReq *d) { d->reject(); };
+        ASSERT_TRUE(peer.Connect(WindowPort()));
+        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        peer.Send("BW8AUDIT");
+        Settle(100);
+        peer.HangUp();
+        ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
+        Settle(PeerQuietMs + 100);
+        EXPECT_FALSE(form->Net->CallReq->isVisible());
+    }
     EXPECT_FALSE(answerer.seen.join('\n').contains("NETWORK"));
 }
 
@@ -523,8 +537,8 @@ TEST_F(NetWindowTest, ChatLineSplitByTheNetworkIsOneLineAndNoCommand)
 
     // A move's letter and digits inside a line play nothing, though the move is legal for the peer.
     const std::int32_t first = FirstLegalSquare();
-    const QString playLine = ">>play M" + QString::fromStdString(Digits(first));
-    sendSplit("Tplay ", MoveText(first), playLine);
+    const QString playLine = ">>play M" + QString::fromStdString(Digits(first)) + " now";
+    sendSplit("Tplay M", Digits(first) + " now", playLine);
     EXPECT_EQ(History->Count, 0);
     peer.Send(MoveText(first));
     ASSERT_TRUE(Wait([] { return History->Count == 1; }));
@@ -598,7 +612,7 @@ TEST_F(NetWindowTest, AMoveKeptBehindAChatLineIsNotSentIntoTheGameThatReplacedIt
     TPeer peer;
     AnsweredGame(peer, "BB8QUICK"); // the caller plays black: this side moves first
     // The restart surely comes while the move waits, however slow the machine.
-    form->Net->TextGap->setInterval(2000);
+    form->Net->Outbox.SetGaps(std::chrono::milliseconds(PeerSendGapMs), std::chrono::milliseconds(2000));
     onSendDlg = [](TSendDlg *d) {
         d->SendedMessages->setEditText("Hi!");
         d->OKBtn->click();
@@ -618,6 +632,138 @@ TEST_F(NetWindowTest, AMoveKeptBehindAChatLineIsNotSentIntoTheGameThatReplacedIt
     // The new game's first move goes out as usual.
     ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
     EXPECT_TRUE(peer.Expect(MoveText(sq)));
+}
+
+// A copy that follows the protocol to the letter takes each read as one message. Its move, sent a moment
+// after its chat line, is played here; and everything this side sends reaches it in a read of its own, also
+// what had to wait behind a chat line or the call.
+TEST_F(NetWindowTest, APeerThatTakesEachReadAsOneMessageGetsAndSendsEveryMessage)
+{
+    StartListening();
+    TStrictPeer peer;
+    ASSERT_TRUE(peer.Connect(WindowPort()));
+    ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+    onCallReq = [](TCallReq *d) { d->OkBtn->click(); };
+    peer.Send("BW8STRICT"); // the peer plays white and moves first
+    ASSERT_TRUE(peer.WaitForReads(1));
+    peer.Send("G");
+    ASSERT_TRUE(Wait([] { return NetGame; }));
+    QStringList lines;
+    onSendDlg = [&lines](TSendDlg *d) {
+        lines = d->Lines();
+        d->reject();
+    };
+    std::size_t reads = 1;
+    for (const int ms : {100, 300}) {
+        SCOPED_TRACE(ms);
+        const std::int32_t moves = History->Count;
+        peer.Send("Tgood luck");
+        Settle(ms);
+        const std::int32_t sq = FirstLegalSquare();
+        peer.Send(MoveText(sq));
+        ASSERT_TRUE(Wait([&] { return History->Count == moves + 1; }));
+        ASSERT_TRUE(Wait([&] { return !lines.isEmpty(); }));
+        EXPECT_EQ(lines.last(), ">>good luck");
+        lines.clear();
+        // This side's answer goes back, and the turn with it.
+        const std::int32_t answer = FirstLegalSquare();
+        ClickSquare(ColumnOf(BoardSize, answer), RowOf(BoardSize, answer));
+        ASSERT_TRUE(peer.WaitForReads(++reads));
+        EXPECT_EQ(peer.Reads().back(), MoveText(answer));
+    }
+    // A line from here, the peer's board request at once, and a move before the line's gap is over: the
+    // board and the move both wait, and leave one by one.
+    onSendDlg = [](TSendDlg *d) {
+        d->SendedMessages->setEditText("Hi!");
+        d->OKBtn->click();
+    };
+    const std::int32_t sq = FirstLegalSquare();
+    peer.Send(MoveText(sq));
+    ASSERT_TRUE(Wait([&] { return IsHumanTurn() && History->Count == 5; }));
+    form->NetMenuSendMessage->trigger();
+    ASSERT_TRUE(peer.WaitForReads(reads + 1));
+    peer.Send("F");
+    ASSERT_TRUE(Wait([this] { return !form->Net->Outbox.Empty(); }));
+    const std::string board = "D" + BoardToString();
+    const std::int32_t answer = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, answer), RowOf(BoardSize, answer));
+    ASSERT_EQ(History->Count, 6);
+    ASSERT_TRUE(peer.WaitForReads(reads + 3));
+    Settle(PeerSendGapMs);
+    const std::vector<std::string> got = peer.Reads();
+    EXPECT_EQ(std::vector<std::string>(got.begin() + static_cast<std::ptrdiff_t>(reads), got.end()),
+              (std::vector<std::string>{"THi!", board, MoveText(answer)}));
+}
+
+TEST_F(NetWindowTest, APeerThatTakesEachReadAsOneMessageGetsTheCallTheGoAheadAndTheFirstMoveApart)
+{
+    TStrictPeer peer;
+    const quint16 port = peer.Listen();
+    ASSERT_NE(port, 0);
+    Start({{"net/port", QString::number(port)}, {"net/listn", "no"}, {"options/anief", "no"}});
+    onCallDlg = [](TCallDlg *d) {
+        d->NetCallAddress->setText("127.0.0.1");
+        d->CallNetWhite->setChecked(true);
+        d->CallNetSize8->setChecked(true);
+        d->OKBtn->click();
+    };
+    form->NetMenuConnect->trigger();
+    ASSERT_TRUE(peer.WaitForReads(1));
+    EXPECT_TRUE(peer.Reads()[0].starts_with("BW8"));
+    // The peer accepts at once; this side plays white and moves while the go-ahead still waits.
+    peer.Send("Y");
+    ASSERT_TRUE(Wait([] { return NetGame; }));
+    const std::int32_t sq = FirstLegalSquare();
+    ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
+    ASSERT_EQ(History->Count, 1);
+    ASSERT_TRUE(peer.WaitForReads(3));
+    Settle(PeerSendGapMs);
+    const std::vector<std::string> got = peer.Reads();
+    EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()),
+              (std::vector<std::string>{"G", MoveText(sq)}));
+}
+
+// A peer that asks and asks and never reads what it gets, or sends faster than anything can wait for it, is
+// dropped before it costs more than a bounded amount; the window forgets what it kept for it.
+TEST_F(NetWindowTest, APeerThatNeverReadsIsDroppedWithinBounds)
+{
+    StartListening();
+    struct Case {
+        const char *name;
+        std::size_t reads, bytesPerRead;
+    };
+    const Case cases[] = {
+        {"4 MiB of board requests at once", 1, 4u << 20},
+        {"board requests in small reads", 600, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TStrictPeer peer;
+        ASSERT_TRUE(peer.Connect(WindowPort(), false));
+        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        const std::string asks(c.bytesPerRead, 'F');
+        std::size_t mostKept = 0;
+        bool gone = false;
+        for (std::size_t r = 0; r < c.reads && !gone; ++r) {
+            std::size_t sent = 0;
+            Wait(
+                [&] {
+                    mostKept = std::max(mostKept, form->Net->Outbox.Bytes() + form->Net->Queue.Bytes());
+                    const ssize_t n = peer.SendSome(asks.data() + sent, asks.size() - sent);
+                    gone = n < 0 || !form->connectflag;
+                    sent += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+                    return gone || sent == asks.size();
+                },
+                20000);
+            if (c.reads > 1) Settle(5);
+        }
+        ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }, 20000));
+        EXPECT_LE(mostKept, PeerUnreadLimit + PeerWaitingLimit);
+        EXPECT_TRUE(form->Net->Outbox.Empty());
+        EXPECT_TRUE(form->Net->Queue.empty());
+        EXPECT_TRUE(form->Net->Connections.isEmpty());
+    }
+    EXPECT_FALSE(answerer.seen.join('\n').contains("NETWORK")) << "no game was running";
 }
 
 TEST(PeerAddress, AnIPv4PeerIsShownDotted)
