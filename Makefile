@@ -9,14 +9,18 @@ JOBS ?= $(shell nproc)
 TEST_ENV = QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 WERROR ?= OFF
 
-.PHONY: setup build build-game build-asan build-release build-clang build-tsan build-fuzz test test-plain test-asan \
-  test-tsan test-fuzz run clean
+.PHONY: setup setup-play build build-game build-asan build-release build-clang build-tsan build-fuzz test \
+  test-plain test-asan test-tsan test-fuzz run clean
 
 # Target-specific, so it also holds for the builds these targets depend on.
 test test-plain test-asan build-release build-clang build-tsan test-tsan build-fuzz test-fuzz: WERROR = ON
 
 setup:
 	bash scripts/setup.sh
+
+# That, and what only playing needs (the opener of the rules text).
+setup-play:
+	bash scripts/setup.sh --play
 
 build: setup
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_WERROR=$(WERROR)
@@ -72,7 +76,7 @@ test-fuzz: build-fuzz
 
 test: test-plain test-asan build-release build-clang test-tsan test-fuzz
 
-run: build-game
+run: setup-play build-game
 	cd build && ./VeltoReversi
 
 clean:
