@@ -1,5 +1,6 @@
 # Two entry points for a fresh Debian 12 machine:
-#   make run   installs what is missing, builds, and starts the game
+#   make run   installs what is missing, builds the game alone (with DATA/ and docs/ beside it), and
+#              starts it
 #   make test  installs what is missing, builds and runs every test, then again under ASan and UBSan;
 #              then compiles a Release build and a clang build, runs the thread tests under ThreadSanitizer,
 #              and runs each fuzz harness once over its seeds. The test targets treat warnings as errors;
@@ -8,8 +9,8 @@ JOBS ?= $(shell nproc)
 TEST_ENV = QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 WERROR ?= OFF
 
-.PHONY: setup build build-asan build-release build-clang build-tsan build-fuzz test test-plain test-asan test-tsan \
-  test-fuzz run clean
+.PHONY: setup setup-play build build-game build-asan build-release build-clang build-tsan build-fuzz test \
+  test-plain test-asan test-tsan test-fuzz run clean
 
 # Target-specific, so it also holds for the builds these targets depend on.
 test test-plain test-asan build-release build-clang build-tsan test-tsan build-fuzz test-fuzz: WERROR = ON
@@ -17,9 +18,19 @@ test test-plain test-asan build-release build-clang build-tsan test-tsan build-f
 setup:
 	bash scripts/setup.sh
 
+# That, and what only playing needs (the opener of the rules text).
+setup-play:
+	bash scripts/setup.sh --play
+
 build: setup
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_WERROR=$(WERROR)
 	cmake --build build -j $(JOBS)
+
+# Only the game and what it reads at run time, in the same folder as `make build`: the tests, benchmarks
+# and tools take most of a whole build, and a player waits for none of them.
+build-game: setup
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_WERROR=$(WERROR)
+	cmake --build build -j $(JOBS) --target VeltoReversi
 
 build-asan: setup
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON -DVELTO_WERROR=$(WERROR)
@@ -65,7 +76,7 @@ test-fuzz: build-fuzz
 
 test: test-plain test-asan build-release build-clang test-tsan test-fuzz
 
-run: build
+run: setup-play build-game
 	cd build && ./VeltoReversi
 
 clean:

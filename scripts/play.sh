@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up everything on a fresh Debian 12 machine, builds, and starts the game.
+# Sets up everything on a fresh Debian 12 machine, builds the game (not the tests, benchmarks and tools),
+# and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-make build
+bash scripts/setup.sh --play
+make build-game
 cd build
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting the game on a virtual X server (xvfb-run)."

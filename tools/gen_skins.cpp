@@ -984,13 +984,31 @@ Label setText(const std::string &text, double cx, double cy, double capHeight, d
 
 constexpr int kBorder = 20;
 
+// The four strips of a frame, by the edge they run along.
+enum Side { kTop, kBottom, kLeft, kRight };
+
+struct Interval {
+    double from, to;
+};
+
 struct Frame {
     int side;                  // 528 or 530
     int boardSize;             // 8 or 10
     int square;                // 61 or 49
     std::vector<Label> labels; // column letters above and below, row numbers left and right
+    // Per strip, the stretches along it that its labels take up (x on the top and bottom strips, y on
+    // the side ones), strokes included.
+    std::array<std::vector<Interval>, 4> labelSpans;
     std::array<Point, 4> corners;
 };
+
+// The strip a point lies in: the edge of the frame it is nearest to.
+Side sideOf(const Frame &fr, double x, double y)
+{
+    const double top = y, bottom = fr.side - y, left = x, right = fr.side - x;
+    const double nearest = std::min({top, bottom, left, right});
+    return nearest == top ? kTop : nearest == bottom ? kBottom : nearest == left ? kLeft : kRight;
+}
 
 Frame makeFrame(int boardSize)
 {
@@ -1010,6 +1028,12 @@ Frame makeFrame(int boardSize)
         fr.labels.push_back(setText(letter, centre, b - mid, 10.4, 1.1));
         fr.labels.push_back(setText(number, mid, centre, numberCap, 1.1));
         fr.labels.push_back(setText(number, b - mid, centre, numberCap, 1.1));
+    }
+    for (const Label &l : fr.labels) {
+        const Side side = sideOf(fr, (l.minX + l.maxX) / 2, (l.minY + l.maxY) / 2);
+        const bool horizontal = side == kTop || side == kBottom;
+        fr.labelSpans[side].push_back(
+            {(horizontal ? l.minX : l.minY) - l.halfStroke, (horizontal ? l.maxX : l.maxY) + l.halfStroke});
     }
     fr.corners = {{{mid, mid}, {b - mid, mid}, {mid, b - mid}, {b - mid, b - mid}}};
     return fr;
@@ -1059,6 +1083,26 @@ double cornerStud(const Frame &fr, double x, double y)
 {
     const double d = cornerDistance(fr, x, y) / 4.6;
     return d < 1 ? 2.4 * std::sqrt(1 - d * d) : 0.0;
+}
+
+// The strength of a fine inlaid line that runs round the frame at `depth` from its outer edge. The line
+// breaks for every label and ends, rounded, well clear of its strokes: the lettering is taller than the
+// strip between the two lines of "Dark Place", and a two-digit row number wider, so a line carried on
+// through would cross the strokes. Breaking it at every label, not only where it would touch, keeps the
+// strips alike.
+double inlaidLine(const Frame &fr, double x, double y, double depth)
+{
+    constexpr double clearance = 4.0; // from a stroke's edge to where the line's rounded end is centred
+    constexpr double width = 0.45;
+    const Side side = sideOf(fr, x, y);
+    const double along = side == kTop || side == kBottom ? x : y;
+    const double across = ringDepth(fr, x, y) - depth;
+    double past = 0; // how far inside a label's break the point lies
+    for (const Interval &span : fr.labelSpans[side])
+        if (along > span.from - clearance && along < span.to + clearance)
+            past = std::min(along - (span.from - clearance), span.to + clearance - along);
+    const double distance = std::hypot(across, past);
+    return std::exp(-std::pow(distance / width, 2.0));
 }
 
 struct BorderStyle {
@@ -1115,14 +1159,13 @@ Rgb shadeFrame(const Frame &fr, const BorderStyle &style, double x, double y)
         c = mix(c, srgb(255, 206, 120) * 1.1, letters);
         return c * (u < 0.8 ? 0.35 : 1.0);
     }
-    // "Dark Place": blue-black lacquer over brushed metal, inlaid with two fine silver lines; the
-    // lettering stands out in silver.
+    // "Dark Place": blue-black lacquer over brushed metal, inlaid with two fine silver lines that break for
+    // every label; the lettering stands out in silver.
     const double brush = valueNoise(along * 0.04, through * 2.2, 401);
     const double cloud = fbm(x * 0.02, y * 0.02, 409, 3);
     const double mist = smoothstep(0.45, 0.8, fbm(x * 0.035 + 3.0, y * 0.035, 419, 4));
     Rgb albedo = mix(srgb(22, 24, 34), srgb(46, 34, 78), 0.7 * mist) * (0.80 + 0.25 * brush + 0.30 * cloud);
-    const double inlay =
-        std::exp(-std::pow((u - 4.6) / 0.45, 2.0)) + std::exp(-std::pow((u - 15.4) / 0.45, 2.0));
+    const double inlay = inlaidLine(fr, x, y, 4.6) + inlaidLine(fr, x, y, 15.4);
     const Rgb silver = srgb(196, 202, 216);
     albedo = mix(albedo, silver * 0.8, clamp01(inlay) * (1 - letters));
     albedo = mix(albedo, silver, std::max(letters, stud));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <csetjmp>
@@ -200,6 +201,62 @@ TEST(SkinAssets, HelpSheetsMarkEvenAndOddSquares)
         EXPECT_GT(difference(oddMiddle, oddStart), 10.0);
         EXPECT_LT(difference(Square{&sheet, 0, 39}, evenStart), difference(evenMiddle, evenStart));
     }
+}
+
+// The two silver lines of the "Dark Place" frame break for every label: carried on through, they crossed
+// the strokes, since the lettering is taller than the strip between them and the row number "10" wider.
+// Along each line, from every label's centre towards each neighbour, the line must stop (two dark pixels
+// in a row) before the square's edge, where it runs again.
+TEST(SkinAssets, DarkPlaceLinesBreakForEveryLabel)
+{
+    const Picture horizontal = load("Lineh2.jpg"), vertical = load("Linev2.jpg");
+    ASSERT_EQ(horizontal.width, 530);
+    ASSERT_EQ(vertical.height, 490);
+    auto brightness = [](const Picture &p, int x, int y) {
+        const std::size_t at = (std::size_t(y) * p.width + x) * 3;
+        return (p.pixels[at] + p.pixels[at + 1] + p.pixels[at + 2]) / 3.0;
+    };
+    constexpr double kDark = 70, kLit = 110;
+    // A strip: its picture, the picture column (vertical strips) or row (horizontal ones) of each line's
+    // middle, where its first square starts along it, and the board.
+    struct Strip {
+        const char *name;
+        const Picture *picture;
+        bool runsDown;
+        std::array<int, 2> lines;
+        int start, squareSize, squares;
+    };
+    const Strip strips[] = {
+        {"8 x 8 top", &horizontal, false, {4, 15}, 20, 61, 8},
+        {"8 x 8 bottom", &horizontal, false, {35, 24}, 20, 61, 8},
+        {"10 x 10 top", &horizontal, false, {44, 55}, 20, 49, 10},
+        {"10 x 10 bottom", &horizontal, false, {75, 64}, 20, 49, 10},
+        {"8 x 8 left", &vertical, true, {4, 15}, 0, 61, 8},
+        {"8 x 8 right", &vertical, true, {35, 24}, 0, 61, 8},
+        {"10 x 10 left", &vertical, true, {44, 55}, 0, 49, 10},
+        {"10 x 10 right", &vertical, true, {75, 64}, 0, 49, 10},
+    };
+    for (const Strip &strip : strips)
+        for (const int line : strip.lines)
+            for (int square = 0; square < strip.squares; ++square)
+                for (const int direction : {-1, 1}) {
+                    SCOPED_TRACE(::testing::Message() << strip.name << ", line at " << line << ", square "
+                                                      << square << ", direction " << direction);
+                    auto along = [&](int offset) {
+                        const int a = strip.start + square * strip.squareSize + strip.squareSize / 2 +
+                                      direction * offset;
+                        return strip.runsDown ? brightness(*strip.picture, line, a)
+                                              : brightness(*strip.picture, a, line);
+                    };
+                    const int edge = strip.squareSize / 2;
+                    EXPECT_GT(along(edge), kLit) << "no line between the labels";
+                    int darkRun = 0, longest = 0;
+                    for (int offset = 0; offset < edge; ++offset) {
+                        darkRun = along(offset) < kDark ? darkRun + 1 : 0;
+                        longest = std::max(longest, darkRun);
+                    }
+                    EXPECT_GE(longest, 2) << "the line runs on into the label";
+                }
 }
 
 } // namespace
