@@ -1,5 +1,6 @@
 #include "engine/match_file.h"
 
+#include "engine/file_replace.h"
 #include "engine/move_history.h"
 
 #include <array>
@@ -319,125 +320,6 @@ void AppendBoolean(std::string &out, bool value)
     out += value ? '\1' : '\0';
 }
 
-// The file a save writes: the name itself or, for a symbolic link, the file the link finally points to,
-// so that the link stays a link and its target gets the match. A link to nothing names the file to create.
-// False with the reason when the links cannot be followed (a loop, an unreadable link).
-bool FollowLinks(const fs::path &file, fs::path &target, std::string &problem)
-{
-    target = file;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(target, ec);
-        if (status.type() == fs::file_type::not_found) return true;
-        if (ec) {
-            problem = ec.message();
-            return false;
-        }
-        if (!fs::is_symlink(status)) return true;
-        const fs::path next = fs::read_symlink(target, ec);
-        if (ec) {
-            problem = ec.message();
-            return false;
-        }
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    problem = std::strerror(ELOOP);
-    return false;
-}
-
-bool IsReadOnly(const fs::file_status &status)
-{
-    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    return (status.permissions() & anyWrite) == fs::perms::none;
-}
-
-// The error of writing all of bytes to fd, 0 when they were all written.
-int WriteAll(int fd, const std::string &bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-// A new file beside the target, made under a name that no file has yet, written by the save and renamed over
-// the target at the end. Until Keep() it is removed again when it goes out of scope, whatever failed.
-class TemporaryFile
-{
-  public:
-    ~TemporaryFile()
-    {
-        if (path_.empty()) return;
-        handle_.Close();
-        ::unlink(path_.c_str());
-    }
-    // The error of creating it, 0 on success.
-    int Create(const fs::path &target)
-    {
-        for (int n = 0; n < 1000; ++n) {
-            fs::path candidate = target;
-            candidate += n == 0 ? std::string(".saving") : ".saving" + std::to_string(n);
-            const int fd =
-                ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                handle_.Reset(fd);
-                path_ = candidate;
-                return 0;
-            }
-            if (errno != EEXIST) return errno;
-        }
-        return EEXIST;
-    }
-    int Fd() const { return handle_.Get(); }
-    const fs::path &Path() const { return path_; }
-    // Closes the file; the error of close, 0 on success.
-    int Close() { return handle_.Close(); }
-    // The file has taken the target's name: it stays.
-    void Keep() { path_.clear(); }
-
-  private:
-    FileHandle handle_;
-    fs::path path_;
-};
-
-// Makes the rename itself last: the folder that holds the new name is flushed too. Only as far as the file
-// system allows: some cannot flush a folder, and the match's bytes are on the disk already.
-void FlushFolderOf(const fs::path &file)
-{
-    fs::path folder = file.parent_path();
-    if (folder.empty()) folder = ".";
-    FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (handle.Get() >= 0) ::fsync(handle.Get());
-}
-
-// Writes bytes to target by way of a temporary file beside it, flushed to the disk before it is renamed over
-// the target, so that the target holds either the old match or the whole new one, also after a power loss.
-// The old file's permissions carry over. On failure returns the reason and leaves no temporary file.
-std::string ReplaceFile(const fs::path &target, const std::string &bytes)
-{
-    std::error_code ec;
-    const fs::file_status old = fs::status(target, ec);
-    const bool replacing = fs::exists(old);
-    if (replacing && !fs::is_regular_file(old))
-        return std::string("a ") + KindOf(old.type()) + " of that name exists";
-    if (replacing && IsReadOnly(old)) return "the file is read-only";
-
-    TemporaryFile temporary;
-    if (const int error = temporary.Create(target); error != 0) return OsReason(error);
-    if (replacing) ::fchmod(temporary.Fd(), static_cast<mode_t>(old.permissions() & fs::perms::mask));
-    if (const int error = WriteAll(temporary.Fd(), bytes); error != 0) return OsReason(error);
-    if (::fsync(temporary.Fd()) != 0) return OsReason(errno);
-    if (const int error = temporary.Close(); error != 0) return OsReason(error);
-    if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return OsReason(errno);
-    temporary.Keep();
-    FlushFolderOf(target);
-    return {};
-}
-
 } // namespace
 
 bool HasMatchFileSignature(const fs::path &file)
@@ -492,10 +374,8 @@ MatchFileResult OBoardTracker::SaveToFile(const fs::path &file) const
     AppendBoolean(bytes, AdvancedEngine);
     AppendInt32(bytes, Level);
 
-    fs::path target;
-    std::string problem;
-    if (!FollowLinks(file, target, problem)) return Failure(save, file, problem);
-    problem = ReplaceFile(target, bytes);
-    if (!problem.empty()) return Failure(save, file, problem);
+    // A symbolic link is saved through: its final target gets the match and the link stays.
+    const ReplaceResult replaced = ReplaceFileContents(file, bytes);
+    if (!replaced) return Failure(save, file, replaced.reason);
     return {};
 }

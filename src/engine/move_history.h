@@ -76,9 +76,10 @@ class OBoardTracker
     // a named pipe, a device or a socket is refused before anything waits on it.
     MatchFileResult LoadFromFile(const std::filesystem::path &file);
     // Writes all records and the current game settings as a version 2 match. The file is written under a
-    // temporary name beside the target, flushed to the disk and renamed over it, so a failed save, or a
-    // power loss, leaves an old match intact. A symbolic link is saved through: its final target gets the
-    // match and the link stays.
+    // temporary name beside the target, flushed to the disk and renamed over it, so a failed save, a kill or
+    // a power loss leaves an old match intact; temporary files that an earlier, killed save of the same match
+    // left behind are removed first (engine/file_replace.h). A symbolic link is saved through: its final
+    // target gets the match and the link stays.
     MatchFileResult SaveToFile(const std::filesystem::path &file) const;
 
   private:

@@ -2,6 +2,9 @@
 // change to the history or the game, and saves that never destroy an existing match.
 #include "history_fixture.h"
 
+#include "common/read_only_folder.h"
+#include "engine/file_replace.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -13,10 +16,12 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -387,7 +392,8 @@ TEST_F(MatchFileTest, FailedSaveLeavesTheOldMatchIntact)
 
     const MatchFileResult noFolder = History->SaveToFile(dir / "missing" / "game.vlg");
     EXPECT_EQ(noFolder.Status, MatchFileStatus::Failed);
-    EXPECT_EQ(noFolder.Error, "Cannot save the match \"game.vlg\": No such file or directory.");
+    EXPECT_EQ(noFolder.Error, "Cannot save the match \"game.vlg\": the folder \"" +
+                                  (dir / "missing").string() + "\" does not exist.");
     EXPECT_FALSE(fs::exists(dir / "missing"));
 
     const fs::path readOnly = Write("locked.vlg", old);
@@ -519,9 +525,125 @@ TEST_F(MatchFileTest, AFailedWriteLeavesTheOldMatchAndNoTemporaryFile)
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(result.Error, "Cannot save the match \"game.vlg\": File too large.");
+    EXPECT_EQ(result.Error, "Cannot save the match \"game.vlg\": the file would be larger than the file size "
+                            "limit (ulimit -f) allows.");
     EXPECT_EQ(Read(file), "2GLV old match");
     EXPECT_EQ(FilesInDir(), std::vector<std::string>{"game.vlg"});
+}
+
+// --- Saving where the save cannot be made ----------------------------------------------------------------
+
+// A folder that cannot be written is named, not only "Permission denied" (the folder is read-only even for
+// root: see TReadOnlyFolder).
+TEST_F(MatchFileTest, SavingIntoAReadOnlyFolderNamesTheFolder)
+{
+    PlayMoves(3);
+    const fs::path folder = dir / "games";
+    fs::create_directory(folder);
+    const MatchFileResult result = [&] {
+        const TReadOnlyFolder readOnly(folder);
+        return History->SaveToFile(folder / "game.vlg");
+    }();
+    EXPECT_EQ(result.Error,
+              "Cannot save the match \"game.vlg\": the folder \"" + folder.string() + "\" is read-only.");
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// A write that fails for want of room, or any other reason of the disk, says so and leaves the old match and
+// no temporary file. (The failures are made at each step of the save through its test hook: no disk here
+// can be filled on purpose.)
+TEST_F(MatchFileTest, AFullDiskIsToldAsSuchAndLeavesTheOldMatch)
+{
+    PlayMoves(3);
+    const fs::path file = Write("game.vlg", "2GLV old match");
+    struct Case {
+        ReplaceStep step;
+        int error;
+        std::string reason;
+    };
+    static int failWith = 0;
+    static ReplaceStep failAt = ReplaceStep::Created;
+    const Case cases[] = {
+        {ReplaceStep::Created, ENOSPC, "the disk is full"},
+        {ReplaceStep::HalfWritten, ENOSPC, "the disk is full"},
+        {ReplaceStep::Written, EDQUOT, "the disk quota is used up"},
+        {ReplaceStep::HalfWritten, EROFS, "the folder \"" + dir.string() + "\" is on a read-only disk"},
+        {ReplaceStep::Written, EIO, std::strerror(EIO)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        failWith = c.error;
+        failAt = c.step;
+        OnReplaceStep = [](ReplaceStep step) { return step == failAt ? failWith : 0; };
+        const MatchFileResult result = History->SaveToFile(file);
+        OnReplaceStep = nullptr;
+        EXPECT_EQ(result.Error, "Cannot save the match \"game.vlg\": " + c.reason + ".");
+        EXPECT_EQ(Read(file), "2GLV old match");
+        EXPECT_EQ(FilesInDir(), std::vector<std::string>{"game.vlg"});
+    }
+}
+
+// --- What a killed save leaves behind ----------------------------------------------------------------------
+
+// A save killed before its temporary file took the match's name leaves that file; the next save of the same
+// match removes it (and any other of its kind) and takes the first name again. Files of other matches, of
+// other names, or one that a save is still writing (it holds its lock) are left alone.
+TEST_F(MatchFileTest, TheNextSaveRemovesWhatAKilledSaveLeftBehind)
+{
+    PlayMoves(4);
+    const fs::path file = Write("game.vlg", "2GLV old match");
+    const std::string complete = Version2(8, History->Moves, CurrentSettings());
+    Write("game.vlg.saving", complete);
+    Write("game.vlg.saving1", complete.substr(0, 100));
+    Write("game.vlg.saving17", "");
+    Write("game.vlg.saving01", "not ours");
+    Write("game.vlg.saving-notes", "not ours");
+    Write("other.vlg.saving", "another match's");
+    fs::create_directory(dir / "game.vlg.saving3"); // not a file
+    const fs::path live = Write("game.vlg.saving2", "being written");
+    const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(History->SaveToFile(file));
+    EXPECT_EQ(Read(file), complete);
+    auto files = FilesInDir();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"game.vlg", "game.vlg.saving-notes", "game.vlg.saving01",
+                                               "game.vlg.saving2", "game.vlg.saving3", "other.vlg.saving"}));
+    ::close(held);
+    ASSERT_TRUE(History->SaveToFile(file));
+    EXPECT_FALSE(fs::exists(live)) << "no longer held: a leftover";
+}
+
+// The save killed at each of its steps: the match is the old one or the whole new one, never anything in
+// between, and the next save cleans up and succeeds.
+TEST_F(MatchFileTest, ASaveKilledAtAnyStepLeavesTheOldOrTheNewMatch)
+{
+    PlayMoves(5);
+    const std::string fresh = Version2(8, History->Moves, CurrentSettings());
+    static ReplaceStep killAt = ReplaceStep::Created;
+    for (const ReplaceStep step :
+         {ReplaceStep::Created, ReplaceStep::HalfWritten, ReplaceStep::Written, ReplaceStep::Renamed}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        const fs::path file = Write("game.vlg", "2GLV old match");
+        killAt = step;
+        EXPECT_EXIT(
+            {
+                OnReplaceStep = [](ReplaceStep s) {
+                    if (s == killAt) ::raise(SIGKILL);
+                    return 0;
+                };
+                History->SaveToFile(file);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        const std::string after = Read(file);
+        EXPECT_TRUE(after == "2GLV old match" || (after == fresh && step == ReplaceStep::Renamed));
+        ASSERT_TRUE(History->SaveToFile(file));
+        EXPECT_EQ(Read(file), fresh);
+        EXPECT_EQ(FilesInDir(), std::vector<std::string>{"game.vlg"});
+    }
 }
 
 } // namespace
