@@ -234,6 +234,77 @@ std::string RecordProblem(const TMove &move, std::int32_t size, std::int32_t ind
     return {};
 }
 
+// A square as the move list names it: "E:6".
+std::string SquareName(std::int32_t size, std::int32_t cell)
+{
+    return std::string(1, static_cast<char>('A' + ColumnOf(size, cell))) + ':' +
+           std::to_string(size - RowOf(size, cell));
+}
+
+using LegalMoveTest = bool (*)(const tBoard &, std::int32_t, std::uint8_t, std::uint8_t);
+
+bool CanMove(LegalMoveTest legal, std::int32_t size, const tBoard &board, std::int32_t side)
+{
+    const auto own = static_cast<std::uint8_t>(side);
+    const auto opp = static_cast<std::uint8_t>(side == White ? Black : White);
+    for (std::int32_t cell = FirstCell(size); cell <= LastCell(size); ++cell)
+        if (IsPlayingCell(size, cell) && legal(board, cell, own, opp)) return true;
+    return false;
+}
+
+// The rule routines clear FirstMove with every move they make; checking a match leaves the game as it is.
+class KeepFirstMove
+{
+  public:
+    KeepFirstMove() : kept(FirstMove.load(std::memory_order_relaxed)) {}
+    ~KeepFirstMove() { FirstMove.store(kept, std::memory_order_relaxed); }
+    KeepFirstMove(const KeepFirstMove &) = delete;
+    KeepFirstMove &operator=(const KeepFirstMove &) = delete;
+
+  private:
+    bool kept;
+};
+
+// Whether the records, each sound on its own, are one game as this program records it: the first starts
+// from the start position with colour 2 to move; each is a legal move of the side whose turn it is (a side
+// without a legal move passes, and once neither side has one the game is over and no record follows); and
+// each record's board is the one the record before it leaves. What is wrong with the first record that does
+// not follow, or an empty text.
+std::string GameProblem(const MatchContents &match)
+{
+    const std::int32_t size = match.size;
+    const LegalMoveTest legal = size == 8 ? IsLegalMove8 : IsLegalMove10;
+    const auto make = size == 8 ? MakeMove8 : MakeMove10;
+    const KeepFirstMove keep;
+    tBoard position = StartBoard(size);
+    std::int32_t toMove = White; // 0 once the game is over
+    for (std::size_t i = 0; i < match.moves.size(); ++i) {
+        const TMove &move = match.moves[i];
+        const std::string name = "move " + std::to_string(i + 1);
+        const std::string before = "move " + std::to_string(i);
+        const std::string follows =
+            i == 0 ? name + " does not start the game (" : name + " does not follow " + before + " (";
+        if (toMove == 0) return follows + "the game was over after " + before + ")";
+        if (move.board != position)
+            return follows + (i == 0 ? std::string("the board before it is not the starting position)")
+                                     : "the board before it is not the one " + before + " leaves)");
+        if (move.who != toMove)
+            return follows + "it is played by colour " + std::to_string(move.who) + ", but colour " +
+                   std::to_string(toMove) + (i == 0 ? " moves first)" : " is to move)");
+        const auto own = static_cast<std::uint8_t>(move.who), opp = static_cast<std::uint8_t>(move.opp);
+        if (!legal(position, move.dest, own, opp))
+            return name + " is not a legal move (" +
+                   (position[static_cast<std::size_t>(move.dest)] != CellEmpty
+                        ? "square " + SquareName(size, move.dest) + " is taken already)"
+                        : "a disc on " + SquareName(size, move.dest) + " turns none over)");
+        make(position, move.dest, own, opp);
+        toMove = CanMove(legal, size, position, move.opp)   ? move.opp
+                 : CanMove(legal, size, position, move.who) ? move.who
+                                                            : 0;
+    }
+    return {};
+}
+
 MatchFileResult ReadMatch(const fs::path &file, MatchContents &match)
 {
     const char *load = "load";
@@ -302,6 +373,7 @@ MatchFileResult ReadMatch(const fs::path &file, MatchContents &match)
     if (match.version >= 2 && (match.level < 1 || match.level > 9))
         return Failure(load, file,
                        "the level is " + std::to_string(match.level) + ", but levels run from 1 to 9");
+    if (const std::string problem = GameProblem(match); !problem.empty()) return Failure(load, file, problem);
     // "0-baby" is level 1 with the flag set, as the settings read it; with any other level the game would
     // play as neither, so the flag decides and the match keeps its moves.
     if (match.version >= 2 && match.babyLevel) match.level = 1;
