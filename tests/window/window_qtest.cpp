@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -369,8 +370,8 @@ class BlockedSettingsFolder
 
 QString CannotSave(const QString &file)
 {
-    return "message: Cannot save the settings and statistics in \"" + file +
-           "\": the file cannot be written (is the folder read-only or the disk full?).";
+    return "message: Cannot save the settings and statistics in \"" + file + "\": its folder \"" +
+           QFileInfo(file).path() + "\" cannot be made (Not a directory).";
 }
 
 // The close handler says once that nothing could be saved, and the settings dialog's own write at the end
