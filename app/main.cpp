@@ -47,7 +47,8 @@ int main(int argc, char **argv)
         form->show();
         result = QApplication::exec();
     }
-    // The main window goes first, then the dialogs: the settings dialog writes the game options.
+    // The main window goes first, then the dialogs (the main window's close has written the settings
+    // dialog's values with its own).
     form.reset();
     FreeSideDlg();
     return result;
