@@ -2,6 +2,7 @@
 #include "engine/engine_unit.h"
 #include "engine/file_replace.h"
 #include "game/statistics.h"
+#include "platform/file_size_limit.h"
 #include "platform/registry.h"
 #include "platform/settings_io.h"
 
@@ -779,6 +780,37 @@ TEST_F(SettingsFolderTest, AFullDiskIsToldAndLeavesTheFileAsItWas)
         EXPECT_EQ(ReadBytes(file), old);
         EXPECT_EQ(FilesInFolder(), QStringList{QStringLiteral("store.conf")});
     }
+}
+
+// Under a file size limit a write past it ends the program by a signal, unless the program has let such
+// writes fail (as it does first thing at start-up): then the write fails with its reason and the program
+// goes on. Each is tried in a child process.
+TEST_F(SettingsFolderTest, UnderAFileSizeLimitAWriteFailsAndTheProgramGoesOn)
+{
+    auto writeBeyondTheLimit = [this] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Registry reg(file);
+        const QByteArray big(4000, 'x');
+        reg.WriteBinary(QStringLiteral("Statistics"), big.constData(), static_cast<std::size_t>(big.size()));
+        const bool written = reg.Flush();
+        return !written && reg.Failure().problem == StoreProblem::SizeLimit;
+    };
+    EXPECT_EXIT(
+        {
+            writeBeyondTheLimit();
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EXIT(
+        {
+            LetWritesFailAtTheFileSizeLimit();
+            std::_Exit(writeBeyondTheLimit() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Registry(file).ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "2");
 }
 
 // The close's values and the settings dialog's go into one write, and a kill at any step of that write

@@ -17,12 +17,15 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/read_only_folder.h"
 #include "engine/file_replace.h"
+#include "platform/file_size_limit.h"
 #include "support_qt/modal_answer.h"
 #include "window/MenuImages.h"
 
@@ -577,6 +580,42 @@ TEST_F(WindowTest, TheCloseWritesEverythingInOneReplacementOfTheFile)
         LoadStatistics(reg);
     }
     EXPECT_EQ(StatTable.Get(1, 5, StatGames), 9u);
+}
+
+// Under a file size limit (ulimit -f) too small for the settings file, the close is not ended by the signal
+// of the limit (the program lets such writes fail at start-up): the usual box says why, and Discard ends.
+TEST_F(WindowTest, UnderAFileSizeLimitTheCloseTellsWhyAndEnds)
+{
+    Start();
+    StatTable.Set(0, 2, StatWins, 4);
+    struct sigaction before = {};
+    ::sigaction(SIGXFSZ, nullptr, &before);
+    LetWritesFailAtTheFileSizeLimit();
+    rlimit unlimited{}, small{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    small = unlimited;
+    small.rlim_cur = 300; // less than the statistics alone
+    answerer.custom = [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box) return false;
+        answerer.seen << box->text() + " | " + box->informativeText();
+        ClickMessageBoxButton(w, QMessageBox::Discard);
+        return true;
+    };
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    form->ExitItem->trigger();
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(answerer.seen,
+              QStringList{"Cannot save the settings and statistics in \"" + Registry().Location() +
+                          "\": the file would be larger than the file size limit (ulimit -f) allows. | Lift "
+                          "the limit of the game's file sizes (ulimit -f), then choose Retry. Discard ends "
+                          "without saving them."});
+    form.reset();
+    FreeSideDlg();
+    EXPECT_EQ(answerer.seen.size(), 1);
+    EXPECT_FALSE(QFile::exists(Registry().Location()));
 }
 
 TEST_F(WindowTest, StoredSettingsComeBackAfterARun)
