@@ -1,6 +1,7 @@
 // The program's main block: brings up the main window and the dialogs that live for the whole run, runs
 // the message loop until the main window closes, and ends.
 #include "engine/engine_unit.h"
+#include "platform/file_size_limit.h"
 #include "window/MenuImages.h"
 #include "window/ReversiForm.h"
 #include "window/dialogs/SideDlg.h"
@@ -20,6 +21,8 @@ int main(int argc, char **argv)
 {
     // Every unit is initialised before main runs (the statistics table starts zeroed).
     ClaimProgramName("VeltoReversi");
+    // Under a file size limit a save that would pass it fails and is told, not the program killed.
+    LetWritesFailAtTheFileSizeLimit();
 
     // The application object and its title.
     QApplication app(argc, argv);
@@ -47,7 +50,8 @@ int main(int argc, char **argv)
         form->show();
         result = QApplication::exec();
     }
-    // The main window goes first, then the dialogs: the settings dialog writes the game options.
+    // The main window goes first, then the dialogs (the main window's close has written the settings
+    // dialog's values with its own).
     form.reset();
     FreeSideDlg();
     return result;

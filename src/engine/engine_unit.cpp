@@ -67,23 +67,29 @@ bool IsPlayingCell(std::int32_t size, std::int32_t cell)
 
 const std::int32_t *SquareOrderOf(std::int32_t size) { return size == 8 ? SquareOrder8 : SquareOrder10; }
 
+tBoard StartBoard(std::int32_t size)
+{
+    tBoard board{};
+    for (std::int32_t x = 0; x < size; ++x)
+        for (std::int32_t y = 0; y < size; ++y)
+            board[CellOf(size, x, y)] = CellEmpty;
+    // Colour 2 on the diagonal from the top left, colour 3 on the other.
+    const std::int32_t low = size / 2 - 1, high = size / 2;
+    board[CellOf(size, low, low)] = White;
+    board[CellOf(size, high, high)] = White;
+    board[CellOf(size, low, high)] = Black;
+    board[CellOf(size, high, low)] = Black;
+    return board;
+}
+
 namespace {
 
 // Fills every board with 0, then sets up boards 0..8 in the start position; boards 9 and 10 stay zero.
-void InitBoards(std::int32_t size, std::int32_t white1, std::int32_t white2, std::int32_t black1,
-                std::int32_t black2)
+void InitBoards(std::int32_t size)
 {
     std::memset(Boards, 0, sizeof(Boards));
-    for (int b = 0; b <= 8; ++b) {
-        tBoard &board = Boards[b];
-        for (std::int32_t x = 0; x < size; ++x)
-            for (std::int32_t y = 0; y < size; ++y)
-                board[CellOf(size, x, y)] = CellEmpty;
-        board[black1] = Black;
-        board[black2] = Black;
-        board[white1] = White;
-        board[white2] = White;
-    }
+    for (int b = 0; b <= 8; ++b)
+        Boards[b] = StartBoard(size);
 }
 
 bool IsLegal(const std::int32_t (&dirs)[8], const tBoard &board, std::int32_t sq, std::uint8_t own,
@@ -130,8 +136,8 @@ void Make(const std::int32_t (&dirs)[8], tBoard &board, std::int32_t sq, std::ui
 
 } // namespace
 
-void InitBoard8() { InitBoards(8, 44, 55, 45, 54); }
-void InitBoard10() { InitBoards(10, 65, 78, 66, 77); }
+void InitBoard8() { InitBoards(8); }
+void InitBoard10() { InitBoards(10); }
 
 bool IsLegalMove8(const tBoard &board, std::int32_t sq, std::uint8_t own, std::uint8_t opp)
 {

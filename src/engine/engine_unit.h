@@ -47,6 +47,9 @@ bool IsPlayingCell(std::int32_t size, std::int32_t cell);
 const std::int32_t *SquareOrderOf(std::int32_t size);
 constexpr std::int32_t SquareCount(std::int32_t size) { return size * size; }
 
+// The start position of a size: the four centre discs on an empty board, frame cells 0.
+tBoard StartBoard(std::int32_t size);
+
 // The sized routines.
 void InitBoard8();
 void InitBoard10();

@@ -1,5 +1,6 @@
 #include "engine/match_file.h"
 
+#include "engine/file_replace.h"
 #include "engine/move_history.h"
 
 #include <array>
@@ -233,6 +234,77 @@ std::string RecordProblem(const TMove &move, std::int32_t size, std::int32_t ind
     return {};
 }
 
+// A square as the move list names it: "E:6".
+std::string SquareName(std::int32_t size, std::int32_t cell)
+{
+    return std::string(1, static_cast<char>('A' + ColumnOf(size, cell))) + ':' +
+           std::to_string(size - RowOf(size, cell));
+}
+
+using LegalMoveTest = bool (*)(const tBoard &, std::int32_t, std::uint8_t, std::uint8_t);
+
+bool CanMove(LegalMoveTest legal, std::int32_t size, const tBoard &board, std::int32_t side)
+{
+    const auto own = static_cast<std::uint8_t>(side);
+    const auto opp = static_cast<std::uint8_t>(side == White ? Black : White);
+    for (std::int32_t cell = FirstCell(size); cell <= LastCell(size); ++cell)
+        if (IsPlayingCell(size, cell) && legal(board, cell, own, opp)) return true;
+    return false;
+}
+
+// The rule routines clear FirstMove with every move they make; checking a match leaves the game as it is.
+class KeepFirstMove
+{
+  public:
+    KeepFirstMove() : kept(FirstMove.load(std::memory_order_relaxed)) {}
+    ~KeepFirstMove() { FirstMove.store(kept, std::memory_order_relaxed); }
+    KeepFirstMove(const KeepFirstMove &) = delete;
+    KeepFirstMove &operator=(const KeepFirstMove &) = delete;
+
+  private:
+    bool kept;
+};
+
+// Whether the records, each sound on its own, are one game as this program records it: the first starts
+// from the start position with colour 2 to move; each is a legal move of the side whose turn it is (a side
+// without a legal move passes, and once neither side has one the game is over and no record follows); and
+// each record's board is the one the record before it leaves. What is wrong with the first record that does
+// not follow, or an empty text.
+std::string GameProblem(const MatchContents &match)
+{
+    const std::int32_t size = match.size;
+    const LegalMoveTest legal = size == 8 ? IsLegalMove8 : IsLegalMove10;
+    const auto make = size == 8 ? MakeMove8 : MakeMove10;
+    const KeepFirstMove keep;
+    tBoard position = StartBoard(size);
+    std::int32_t toMove = White; // 0 once the game is over
+    for (std::size_t i = 0; i < match.moves.size(); ++i) {
+        const TMove &move = match.moves[i];
+        const std::string name = "move " + std::to_string(i + 1);
+        const std::string before = "move " + std::to_string(i);
+        const std::string follows =
+            i == 0 ? name + " does not start the game (" : name + " does not follow " + before + " (";
+        if (toMove == 0) return follows + "the game was over after " + before + ")";
+        if (move.board != position)
+            return follows + (i == 0 ? std::string("the board before it is not the starting position)")
+                                     : "the board before it is not the one " + before + " leaves)");
+        if (move.who != toMove)
+            return follows + "it is played by colour " + std::to_string(move.who) + ", but colour " +
+                   std::to_string(toMove) + (i == 0 ? " moves first)" : " is to move)");
+        const auto own = static_cast<std::uint8_t>(move.who), opp = static_cast<std::uint8_t>(move.opp);
+        if (!legal(position, move.dest, own, opp))
+            return name + " is not a legal move (" +
+                   (position[static_cast<std::size_t>(move.dest)] != CellEmpty
+                        ? "square " + SquareName(size, move.dest) + " is taken already)"
+                        : "a disc on " + SquareName(size, move.dest) + " turns none over)");
+        make(position, move.dest, own, opp);
+        toMove = CanMove(legal, size, position, move.opp)   ? move.opp
+                 : CanMove(legal, size, position, move.who) ? move.who
+                                                            : 0;
+    }
+    return {};
+}
+
 MatchFileResult ReadMatch(const fs::path &file, MatchContents &match)
 {
     const char *load = "load";
@@ -301,6 +373,7 @@ MatchFileResult ReadMatch(const fs::path &file, MatchContents &match)
     if (match.version >= 2 && (match.level < 1 || match.level > 9))
         return Failure(load, file,
                        "the level is " + std::to_string(match.level) + ", but levels run from 1 to 9");
+    if (const std::string problem = GameProblem(match); !problem.empty()) return Failure(load, file, problem);
     // "0-baby" is level 1 with the flag set, as the settings read it; with any other level the game would
     // play as neither, so the flag decides and the match keeps its moves.
     if (match.version >= 2 && match.babyLevel) match.level = 1;
@@ -317,125 +390,6 @@ void AppendInt32(std::string &out, std::int32_t value)
 void AppendBoolean(std::string &out, bool value)
 {
     out += value ? '\1' : '\0';
-}
-
-// The file a save writes: the name itself or, for a symbolic link, the file the link finally points to,
-// so that the link stays a link and its target gets the match. A link to nothing names the file to create.
-// False with the reason when the links cannot be followed (a loop, an unreadable link).
-bool FollowLinks(const fs::path &file, fs::path &target, std::string &problem)
-{
-    target = file;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(target, ec);
-        if (status.type() == fs::file_type::not_found) return true;
-        if (ec) {
-            problem = ec.message();
-            return false;
-        }
-        if (!fs::is_symlink(status)) return true;
-        const fs::path next = fs::read_symlink(target, ec);
-        if (ec) {
-            problem = ec.message();
-            return false;
-        }
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    problem = std::strerror(ELOOP);
-    return false;
-}
-
-bool IsReadOnly(const fs::file_status &status)
-{
-    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    return (status.permissions() & anyWrite) == fs::perms::none;
-}
-
-// The error of writing all of bytes to fd, 0 when they were all written.
-int WriteAll(int fd, const std::string &bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-// A new file beside the target, made under a name that no file has yet, written by the save and renamed over
-// the target at the end. Until Keep() it is removed again when it goes out of scope, whatever failed.
-class TemporaryFile
-{
-  public:
-    ~TemporaryFile()
-    {
-        if (path_.empty()) return;
-        handle_.Close();
-        ::unlink(path_.c_str());
-    }
-    // The error of creating it, 0 on success.
-    int Create(const fs::path &target)
-    {
-        for (int n = 0; n < 1000; ++n) {
-            fs::path candidate = target;
-            candidate += n == 0 ? std::string(".saving") : ".saving" + std::to_string(n);
-            const int fd =
-                ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                handle_.Reset(fd);
-                path_ = candidate;
-                return 0;
-            }
-            if (errno != EEXIST) return errno;
-        }
-        return EEXIST;
-    }
-    int Fd() const { return handle_.Get(); }
-    const fs::path &Path() const { return path_; }
-    // Closes the file; the error of close, 0 on success.
-    int Close() { return handle_.Close(); }
-    // The file has taken the target's name: it stays.
-    void Keep() { path_.clear(); }
-
-  private:
-    FileHandle handle_;
-    fs::path path_;
-};
-
-// Makes the rename itself last: the folder that holds the new name is flushed too. Only as far as the file
-// system allows: some cannot flush a folder, and the match's bytes are on the disk already.
-void FlushFolderOf(const fs::path &file)
-{
-    fs::path folder = file.parent_path();
-    if (folder.empty()) folder = ".";
-    FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (handle.Get() >= 0) ::fsync(handle.Get());
-}
-
-// Writes bytes to target by way of a temporary file beside it, flushed to the disk before it is renamed over
-// the target, so that the target holds either the old match or the whole new one, also after a power loss.
-// The old file's permissions carry over. On failure returns the reason and leaves no temporary file.
-std::string ReplaceFile(const fs::path &target, const std::string &bytes)
-{
-    std::error_code ec;
-    const fs::file_status old = fs::status(target, ec);
-    const bool replacing = fs::exists(old);
-    if (replacing && !fs::is_regular_file(old))
-        return std::string("a ") + KindOf(old.type()) + " of that name exists";
-    if (replacing && IsReadOnly(old)) return "the file is read-only";
-
-    TemporaryFile temporary;
-    if (const int error = temporary.Create(target); error != 0) return OsReason(error);
-    if (replacing) ::fchmod(temporary.Fd(), static_cast<mode_t>(old.permissions() & fs::perms::mask));
-    if (const int error = WriteAll(temporary.Fd(), bytes); error != 0) return OsReason(error);
-    if (::fsync(temporary.Fd()) != 0) return OsReason(errno);
-    if (const int error = temporary.Close(); error != 0) return OsReason(error);
-    if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return OsReason(errno);
-    temporary.Keep();
-    FlushFolderOf(target);
-    return {};
 }
 
 } // namespace
@@ -492,10 +446,8 @@ MatchFileResult OBoardTracker::SaveToFile(const fs::path &file) const
     AppendBoolean(bytes, AdvancedEngine);
     AppendInt32(bytes, Level);
 
-    fs::path target;
-    std::string problem;
-    if (!FollowLinks(file, target, problem)) return Failure(save, file, problem);
-    problem = ReplaceFile(target, bytes);
-    if (!problem.empty()) return Failure(save, file, problem);
+    // A symbolic link is saved through: its final target gets the match and the link stays.
+    const ReplaceResult replaced = ReplaceFileContents(file, bytes);
+    if (!replaced) return Failure(save, file, replaced.reason);
     return {};
 }

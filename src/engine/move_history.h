@@ -71,14 +71,18 @@ class OBoardTracker
     void RewindToStart();
 
     // Reads a match of any version; on success the records, Position = Count, Size and the game settings the
-    // file holds replace the current ones. On failure nothing changes (for a file without a signature the
-    // list is rebuilt from the records held, with row 0 selected). Only a regular file is opened: a folder,
-    // a named pipe, a device or a socket is refused before anything waits on it.
+    // file holds replace the current ones. Records that each pass their checks but do not make one game (a
+    // first board that is not the start, a move onto a taken square or one that turns nothing over, a side
+    // moving where the other could, a move after the end, a board that is not the one the record before it
+    // leaves) are refused, naming the first that does not follow. On failure nothing changes (for a file
+    // without a signature the list is rebuilt from the records held, with row 0 selected). Only a regular
+    // file is opened: a folder, a named pipe, a device or a socket is refused before anything waits on it.
     MatchFileResult LoadFromFile(const std::filesystem::path &file);
     // Writes all records and the current game settings as a version 2 match. The file is written under a
-    // temporary name beside the target, flushed to the disk and renamed over it, so a failed save, or a
-    // power loss, leaves an old match intact. A symbolic link is saved through: its final target gets the
-    // match and the link stays.
+    // temporary name beside the target, flushed to the disk and renamed over it, so a failed save, a kill or
+    // a power loss leaves an old match intact; temporary files that an earlier, killed save of the same match
+    // left behind are removed first (engine/file_replace.h). A symbolic link is saved through: its final
+    // target gets the match and the link stays.
     MatchFileResult SaveToFile(const std::filesystem::path &file) const;
 
   private:

@@ -13,47 +13,54 @@ QString Path(const QString &section, const QString &name)
 
 Registry::Registry()
 {
-#ifdef Q_OS_WIN
-    settings = std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\Velto Reversi"),
-                                           QSettings::NativeFormat);
-#else
     // With no application name the organisation's own file is the key: <config>/Velto Reversi.conf.
     settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                            QStringLiteral("Velto Reversi"), QString());
-#endif
     // Only the user's own key counts; system-wide files must not supply values.
     settings->setFallbacksEnabled(false);
+    path = settings->fileName();
 }
 
 Registry::Registry(const QString &filePath)
-    : settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+    : path(filePath), settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
 {
     settings->setFallbacksEnabled(false);
 }
 
-Registry::~Registry() = default;
+Registry::~Registry()
+{
+    if (unflushed) Flush();
+}
+
+QVariant Registry::Value(const QString &key) const
+{
+    const auto held = pending.constFind(key);
+    return held != pending.constEnd() ? *held : settings->value(key);
+}
 
 QString Registry::ReadString(const QString &section, const QString &name, const QString &def) const
 {
-    const QVariant v = settings->value(Path(section, name));
+    const QVariant v = Value(Path(section, name));
     if (!v.isValid() || v.typeId() != QMetaType::QString) return def;
     return v.toString();
 }
 
 void Registry::WriteString(const QString &section, const QString &name, const QString &value)
 {
-    settings->setValue(Path(section, name), value);
+    pending.insert(Path(section, name), value);
+    unflushed = true;
 }
 
 Registry::BinaryResult Registry::ReadBinary(const QString &name, void *buffer, std::size_t maxSize) const
 {
     BinaryResult result;
-    if (!settings->contains(name)) {
+    if (!Contains(name)) {
         // Right after the key is opened, an access error means its file could not be read.
-        if (settings->status() == QSettings::AccessError) result.status = BinaryStatus::StoreUnreadable;
+        if (pending.isEmpty() && settings->status() == QSettings::AccessError)
+            result.status = BinaryStatus::StoreUnreadable;
         return result;
     }
-    const QVariant v = settings->value(name);
+    const QVariant v = Value(name);
     if (v.typeId() != QMetaType::QByteArray) {
         result.status = BinaryStatus::NotBinary;
         return result;
@@ -71,26 +78,39 @@ Registry::BinaryResult Registry::ReadBinary(const QString &name, void *buffer, s
 
 void Registry::WriteBinary(const QString &name, const void *data, std::size_t size)
 {
-    settings->setValue(name, QByteArray(static_cast<const char *>(data), static_cast<qsizetype>(size)));
+    pending.insert(name, QByteArray(static_cast<const char *>(data), static_cast<qsizetype>(size)));
+    unflushed = true;
 }
 
 bool Registry::Contains(const QString &name) const
 {
-    return settings->contains(name);
+    return pending.contains(name) || settings->contains(name);
 }
 
 void Registry::CopyValue(const QString &from, const QString &to)
 {
-    settings->setValue(to, settings->value(from));
+    pending.insert(to, Value(from));
+    unflushed = true;
 }
 
 bool Registry::Flush()
 {
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    unflushed = false;
+    if (pending.isEmpty()) {
+        failure = {};
+        return true;
+    }
+    failure = WriteSettingsFile(path, pending);
+    if (failure) return false;
+    pending.clear();
+    // The file as it is now: the values just written, and those others wrote before.
+    const bool fallbacks = settings->fallbacksEnabled();
+    settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    settings->setFallbacksEnabled(fallbacks);
+    return true;
 }
 
 QString Registry::Location() const
 {
-    return settings->fileName();
+    return path;
 }

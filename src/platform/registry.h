@@ -1,10 +1,13 @@
 // The game's key in the user's settings store: "Software\Velto Reversi" with the sections "net" and
-// "options" as groups of string values, and binary values directly in the key. On Windows this is the
-// registry key itself; elsewhere a native settings file under the user's configuration folder.
+// "options" as groups of string values, and binary values directly in the key. It is kept in a settings file
+// under the user's configuration folder ("Velto Reversi.conf"), in QSettings' INI format.
 //
-// Each reader and writer opens the key, does its work and closes it again (the destructor writes pending
-// changes out).
+// Each reader and writer opens the key, does its work and closes it again. Values written through a key are
+// held by it and go into the file together, in one replacement of the whole file (platform/settings_file.h),
+// when Flush is called, or else when the key is closed.
 #pragma once
+
+#include "platform/settings_file.h"
 
 #include <QByteArray>
 #include <QSettings>
@@ -19,6 +22,7 @@ class Registry
     Registry();
     // A key kept in the given settings file instead (tests, portable setups).
     explicit Registry(const QString &filePath);
+    // Writes the values written since the last Flush, as Flush does; a failure goes untold.
     ~Registry();
 
     Registry(const Registry &) = delete;
@@ -52,11 +56,23 @@ class Registry
     // Stores a value of the key once more under another name, with its type and contents as they are.
     void CopyValue(const QString &from, const QString &to);
 
-    // Writes pending changes out now; false when the store could not be written.
+    // Writes every value written through this key and not yet in the file, all in one replacement of the
+    // file; the file's other values stay as they are there. It never waits for good: a read-only file or
+    // folder fails at once, a lock file held by another program is waited for SettingsLockWait at most.
+    // False when the file could not be written: Failure() says why, and the values stay held for a later
+    // Flush. True when there was nothing to write.
     bool Flush();
-    // Where the values are kept (the file, or the registry path on Windows).
+    // Why the last Flush failed (problem None after one that succeeded).
+    const StoreFailure &Failure() const { return failure; }
+    // Where the values are kept.
     QString Location() const;
 
   private:
-    std::unique_ptr<QSettings> settings;
+    QVariant Value(const QString &key) const;
+
+    QString path;
+    std::unique_ptr<QSettings> settings; // the file as read
+    SettingsValues pending;              // written through this key, not yet in the file
+    bool unflushed = false;              // written to since the last Flush
+    StoreFailure failure;
 };

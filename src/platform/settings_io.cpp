@@ -228,11 +228,41 @@ bool StatisticsUnread = false;
 
 bool SettingsWriteFailureShown = false;
 
-QString FlushSettings(Registry &reg)
+SettingsWriteFailure DescribeSettingsWriteFailure(const QString &file, const StoreFailure &failure)
+{
+    QString advice;
+    switch (failure.problem) {
+    case StoreProblem::None:
+        return {};
+    case StoreProblem::ReadOnlyFile:
+        advice = QStringLiteral("Make the file writable, then choose Retry.");
+        break;
+    case StoreProblem::ReadOnlyFolder:
+        advice = QStringLiteral("Make the folder writable, then choose Retry.");
+        break;
+    case StoreProblem::DiskFull:
+        advice = QStringLiteral("Make room on the disk, then choose Retry.");
+        break;
+    case StoreProblem::SizeLimit:
+        advice = QStringLiteral("Lift the limit of the game's file sizes (ulimit -f), then choose Retry.");
+        break;
+    case StoreProblem::Locked:
+        advice =
+            QStringLiteral("Close the program that holds the lock, or remove the lock file if none does, "
+                           "then choose Retry.");
+        break;
+    case StoreProblem::Other:
+        advice = QStringLiteral("Once this is put right, choose Retry.");
+        break;
+    }
+    return {QStringLiteral("Cannot save the settings and statistics in \"%1\": %2.")
+                .arg(QDir::toNativeSeparators(file), failure.reason),
+            advice + QStringLiteral(" Discard ends without saving them.")};
+}
+
+SettingsWriteFailure FlushSettings(Registry &reg)
 {
     if (reg.Flush() || SettingsWriteFailureShown) return {};
     SettingsWriteFailureShown = true;
-    return QStringLiteral("Cannot save the settings and statistics in \"%1\": the file cannot be written "
-                          "(is the folder read-only or the disk full?).")
-        .arg(QDir::toNativeSeparators(reg.Location()));
+    return DescribeSettingsWriteFailure(reg.Location(), reg.Failure());
 }

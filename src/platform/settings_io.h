@@ -82,6 +82,17 @@ extern bool StatisticsUnread;
 
 // Set once the player has been told in this run that the settings could not be written.
 extern bool SettingsWriteFailureShown;
-// Writes the store's pending values out now. When that fails, the first time in a run, returns the message
-// that tells the player so; otherwise an empty text.
-QString FlushSettings(Registry &reg);
+
+// What to tell the player when the settings could not be written: the failure with its reason, and what
+// the player can do about it.
+struct SettingsWriteFailure {
+    QString text;   // "Cannot save the settings and statistics in "FILE": the folder "DIR" is read-only."
+    QString advice; // "Make the folder writable, then choose Retry. Discard ends without saving them."
+
+    bool IsEmpty() const { return text.isEmpty(); }
+};
+// The words for a failed write of the store at file.
+SettingsWriteFailure DescribeSettingsWriteFailure(const QString &file, const StoreFailure &failure);
+// Writes the store's pending values out now. When that fails, the first time in a run, returns what tells
+// the player so; otherwise nothing (IsEmpty).
+SettingsWriteFailure FlushSettings(Registry &reg);

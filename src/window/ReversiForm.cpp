@@ -15,6 +15,7 @@
 #include "window/MovesListBox.h"
 #include "window/NetLink.h"
 #include "window/StatusBar.h"
+#include "window/dialogs/SideDlg.h"
 #include "window/dialogs/StatForm.h"
 #include "window/dialogs/message_boxes.h"
 
@@ -34,6 +35,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <chrono>
+#include <optional>
 
 TReversiForm *ReversiForm = nullptr;
 
@@ -270,7 +272,15 @@ void TReversiForm::FormClose()
     // the program ends: the next run starts with the local game's opponent and colour, not the peer's.
     RestoreLocalOpponent();
     if (TrayIcon) TrayIcon->hide();
-    SaveSettings(this, [this](Registry &reg) { WriteCloseSettings(reg, Settings, MovesVisible, listening); });
+    // One write for everything the end of the program stores: the window's values, the statistics and the
+    // settings dialog's values go into the settings file together, so that a kill at any moment leaves it
+    // wholly old or wholly new.
+    std::optional<DialogSettings> dialogValues;
+    if (SideDlg) dialogValues = SideDlg->TakeValuesToSave();
+    SaveSettings(this, [this, &dialogValues](Registry &reg) {
+        WriteCloseSettings(reg, Settings, MovesVisible, listening);
+        if (dialogValues) WriteDialogSettings(reg, *dialogValues);
+    });
 }
 
 void TReversiForm::FormDestroy()

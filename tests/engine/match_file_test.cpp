@@ -2,6 +2,9 @@
 // change to the history or the game, and saves that never destroy an existing match.
 #include "history_fixture.h"
 
+#include "common/read_only_folder.h"
+#include "engine/file_replace.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -13,10 +16,12 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -387,7 +392,8 @@ TEST_F(MatchFileTest, FailedSaveLeavesTheOldMatchIntact)
 
     const MatchFileResult noFolder = History->SaveToFile(dir / "missing" / "game.vlg");
     EXPECT_EQ(noFolder.Status, MatchFileStatus::Failed);
-    EXPECT_EQ(noFolder.Error, "Cannot save the match \"game.vlg\": No such file or directory.");
+    EXPECT_EQ(noFolder.Error, "Cannot save the match \"game.vlg\": the folder \"" +
+                                  (dir / "missing").string() + "\" does not exist.");
     EXPECT_FALSE(fs::exists(dir / "missing"));
 
     const fs::path readOnly = Write("locked.vlg", old);
@@ -519,9 +525,307 @@ TEST_F(MatchFileTest, AFailedWriteLeavesTheOldMatchAndNoTemporaryFile)
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(result.Error, "Cannot save the match \"game.vlg\": File too large.");
+    EXPECT_EQ(result.Error, "Cannot save the match \"game.vlg\": the file would be larger than the file size "
+                            "limit (ulimit -f) allows.");
     EXPECT_EQ(Read(file), "2GLV old match");
     EXPECT_EQ(FilesInDir(), std::vector<std::string>{"game.vlg"});
+}
+
+// --- Saving where the save cannot be made ----------------------------------------------------------------
+
+// A folder that cannot be written is named, not only "Permission denied" (the folder is read-only even for
+// root: see TReadOnlyFolder).
+TEST_F(MatchFileTest, SavingIntoAReadOnlyFolderNamesTheFolder)
+{
+    PlayMoves(3);
+    const fs::path folder = dir / "games";
+    fs::create_directory(folder);
+    const MatchFileResult result = [&] {
+        const TReadOnlyFolder readOnly(folder);
+        return History->SaveToFile(folder / "game.vlg");
+    }();
+    EXPECT_EQ(result.Error,
+              "Cannot save the match \"game.vlg\": the folder \"" + folder.string() + "\" is read-only.");
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// A write that fails for want of room, or any other reason of the disk, says so and leaves the old match and
+// no temporary file. (The failures are made at each step of the save through its test hook: no disk here
+// can be filled on purpose.)
+TEST_F(MatchFileTest, AFullDiskIsToldAsSuchAndLeavesTheOldMatch)
+{
+    PlayMoves(3);
+    const fs::path file = Write("game.vlg", "2GLV old match");
+    struct Case {
+        ReplaceStep step;
+        int error;
+        std::string reason;
+    };
+    static int failWith = 0;
+    static ReplaceStep failAt = ReplaceStep::Created;
+    const Case cases[] = {
+        {ReplaceStep::Created, ENOSPC, "the disk is full"},
+        {ReplaceStep::HalfWritten, ENOSPC, "the disk is full"},
+        {ReplaceStep::Written, EDQUOT, "the disk quota is used up"},
+        {ReplaceStep::HalfWritten, EROFS, "the folder \"" + dir.string() + "\" is on a read-only disk"},
+        {ReplaceStep::Written, EIO, std::strerror(EIO)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        failWith = c.error;
+        failAt = c.step;
+        OnReplaceStep = [](ReplaceStep step) { return step == failAt ? failWith : 0; };
+        const MatchFileResult result = History->SaveToFile(file);
+        OnReplaceStep = nullptr;
+        EXPECT_EQ(result.Error, "Cannot save the match \"game.vlg\": " + c.reason + ".");
+        EXPECT_EQ(Read(file), "2GLV old match");
+        EXPECT_EQ(FilesInDir(), std::vector<std::string>{"game.vlg"});
+    }
+}
+
+// --- What a killed save leaves behind ----------------------------------------------------------------------
+
+// A save killed before its temporary file took the match's name leaves that file; the next save of the same
+// match removes it (and any other of its kind) and takes the first name again. Files of other matches, of
+// other names, or one that a save is still writing (it holds its lock) are left alone.
+TEST_F(MatchFileTest, TheNextSaveRemovesWhatAKilledSaveLeftBehind)
+{
+    PlayMoves(4);
+    const fs::path file = Write("game.vlg", "2GLV old match");
+    const std::string complete = Version2(8, History->Moves, CurrentSettings());
+    Write("game.vlg.saving", complete);
+    Write("game.vlg.saving1", complete.substr(0, 100));
+    Write("game.vlg.saving17", "");
+    Write("game.vlg.saving01", "not ours");
+    Write("game.vlg.saving-notes", "not ours");
+    Write("other.vlg.saving", "another match's");
+    fs::create_directory(dir / "game.vlg.saving3"); // not a file
+    const fs::path live = Write("game.vlg.saving2", "being written");
+    const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(History->SaveToFile(file));
+    EXPECT_EQ(Read(file), complete);
+    auto files = FilesInDir();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"game.vlg", "game.vlg.saving-notes", "game.vlg.saving01",
+                                               "game.vlg.saving2", "game.vlg.saving3", "other.vlg.saving"}));
+    ::close(held);
+    ASSERT_TRUE(History->SaveToFile(file));
+    EXPECT_FALSE(fs::exists(live)) << "no longer held: a leftover";
+}
+
+// The save killed at each of its steps: the match is the old one or the whole new one, never anything in
+// between, and the next save cleans up and succeeds.
+TEST_F(MatchFileTest, ASaveKilledAtAnyStepLeavesTheOldOrTheNewMatch)
+{
+    PlayMoves(5);
+    const std::string fresh = Version2(8, History->Moves, CurrentSettings());
+    static ReplaceStep killAt = ReplaceStep::Created;
+    for (const ReplaceStep step :
+         {ReplaceStep::Created, ReplaceStep::HalfWritten, ReplaceStep::Written, ReplaceStep::Renamed}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        const fs::path file = Write("game.vlg", "2GLV old match");
+        killAt = step;
+        EXPECT_EXIT(
+            {
+                OnReplaceStep = [](ReplaceStep s) {
+                    if (s == killAt) ::raise(SIGKILL);
+                    return 0;
+                };
+                History->SaveToFile(file);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        const std::string after = Read(file);
+        EXPECT_TRUE(after == "2GLV old match" || (after == fresh && step == ReplaceStep::Renamed));
+        ASSERT_TRUE(History->SaveToFile(file));
+        EXPECT_EQ(Read(file), fresh);
+        EXPECT_EQ(FilesInDir(), std::vector<std::string>{"game.vlg"});
+    }
+}
+
+// --- Records that do not make one game
+// ----------------------------------------------------------------------
+
+// A game of random legal moves from the start, recorded as the window records it, to its end or until moves
+// moves are made; the same seed gives the same game. Passes counts the turns a side had to pass.
+int PlayRandomGame(std::int32_t size, std::uint32_t seed, int moves)
+{
+    BoardSize = size;
+    NewGame();
+    int passes = 0;
+    for (int played = 0, inARow = 0; played < moves && inARow < 2;) {
+        const auto own = static_cast<std::uint8_t>(SideToMove);
+        const auto opp = static_cast<std::uint8_t>(OpponentOfSideToMove());
+        std::vector<std::int32_t> legal;
+        for (std::int32_t sq = FirstCell(size); sq <= LastCell(size); ++sq)
+            if (IsPlayingCell(size, sq) && IsLegalMove(Boards[0], sq, own, opp)) legal.push_back(sq);
+        SideToMove = opp;
+        if (legal.empty()) {
+            ++inARow;
+            continue;
+        }
+        if (inARow == 1) ++passes; // the other side could not move, this one can
+        inARow = 0;
+        seed = seed * 1103515245u + 12345u;
+        const std::int32_t sq = legal[(seed >> 16) % legal.size()];
+        History->AddMove(sq, own, opp);
+        Boards[0][static_cast<std::size_t>(sq)] = own;
+        MakeMove(Boards[0], sq, own, opp);
+        ++played;
+    }
+    return passes;
+}
+
+// Every game this program records loads: both sizes, games with passes, games to their end, histories cut
+// by undo or redo and played on, and the two older versions of the file.
+TEST_F(MatchFileTest, RealGamesOfBothSizesLoadInEveryVersion)
+{
+    const Settings saved{White, true, false, false, true, 6};
+    auto roundTrip = [&](const std::string &what) {
+        SCOPED_TRACE(what);
+        const std::vector<TMove> moves = History->Moves;
+        const std::int32_t size = History->Size;
+        Apply(saved);
+        const fs::path file = dir / "game.vlg";
+        ASSERT_TRUE(History->SaveToFile(file));
+        const std::string bytes = Read(file);
+        const std::string head = bytes.substr(4, 8 + 156 * moves.size() + 5);
+        for (const std::string &version : {bytes, "1GLV" + head + '\0', "0GLV" + head}) {
+            BoardSize = 8;
+            NewGame();
+            const MatchFileResult result = History->LoadFromFile(Write("v.vlg", version));
+            ASSERT_TRUE(result) << version.substr(0, 4) << ": " << result.Error;
+            EXPECT_EQ(History->Size, size);
+            EXPECT_EQ(RecordBytes(History->Moves), RecordBytes(moves));
+        }
+    };
+
+    for (const std::int32_t size : {8, 10}) {
+        // Whole games, one of them with a pass (found among the first seeds).
+        bool passFound = false;
+        for (std::uint32_t seed = 1; seed < 400 && !passFound; ++seed) {
+            const int passes = PlayRandomGame(size, seed, 200);
+            passFound = passes > 0;
+            if (seed <= 3 || passFound)
+                roundTrip(std::to_string(size) + " seed " + std::to_string(seed) + " passes " +
+                          std::to_string(passes));
+        }
+        EXPECT_TRUE(passFound) << size;
+
+        // Cut by undo, and by undo and redo, then played on.
+        PlayRandomGame(size, 11, 12);
+        for (int i = 0; i < 4; ++i)
+            History->Undo();
+        PlayMoves(3);
+        roundTrip("cut by undo");
+        History->Undo();
+        History->Undo();
+        History->Redo(true);
+        PlayMoves(2);
+        roundTrip("cut after a redo");
+        // Browsed back without playing on: every record is saved.
+        History->Undo();
+        roundTrip("browsing");
+    }
+    BoardSize = 8;
+    NewGame();
+    roundTrip("empty");
+}
+
+TEST_F(MatchFileTest, RecordsThatDoNotMakeOneGameAreRefusedNamingTheFirst)
+{
+    PlayRandomGame(8, 5, 10);
+    const std::vector<TMove> game = History->Moves;
+    const Settings settings{Black, true, false, false, false, 3};
+    // A game that ends before the board is full, with one more record behind its end.
+    std::vector<TMove> ended;
+    for (std::uint32_t seed = 1; seed < 20000 && ended.empty(); ++seed) {
+        PlayRandomGame(8, seed, 200);
+        if (History->Count < 60) ended = History->Moves;
+    }
+    ASSERT_FALSE(ended.empty());
+    const std::string afterTheEnd = std::to_string(ended.size());
+    ended.push_back(ended.back());
+
+    auto taken = [&](int i) {
+        for (std::int32_t sq = FirstCell(8); sq <= LastCell(8); ++sq)
+            if (IsPlayingCell(8, sq) &&
+                game[static_cast<std::size_t>(i)].board[static_cast<std::size_t>(sq)] != CellEmpty)
+                return sq;
+        return NoMove;
+    };
+    auto flipsNothing = [&](int i) {
+        const TMove &m = game[static_cast<std::size_t>(i)];
+        for (std::int32_t sq = FirstCell(8); sq <= LastCell(8); ++sq)
+            if (IsPlayingCell(8, sq) && m.board[static_cast<std::size_t>(sq)] == CellEmpty &&
+                !IsLegalMove8(m.board, sq, static_cast<std::uint8_t>(m.who),
+                              static_cast<std::uint8_t>(m.opp)))
+                return sq;
+        return NoMove;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(std::vector<TMove> &)> change;
+        std::string problem;
+    };
+    const std::int32_t takenSquare = taken(4), deadSquare = flipsNothing(6);
+    auto name = [](std::int32_t sq) {
+        return std::string(1, static_cast<char>('A' + ColumnOf(8, sq))) + ':' +
+               std::to_string(8 - RowOf(8, sq));
+    };
+    const Case cases[] = {
+        {"a move onto a taken square", [&](auto &m) { m[4].dest = takenSquare; },
+         "move 5 is not a legal move (square " + name(takenSquare) + " is taken already)"},
+        {"a move that turns nothing", [&](auto &m) { m[6].dest = deadSquare; },
+         "move 7 is not a legal move (a disc on " + name(deadSquare) + " turns none over)"},
+        {"one side twice in a row", [](auto &m) { std::swap(m[3].who, m[3].opp); },
+         "move 4 does not follow move 3 (it is played by colour " + std::to_string(game[3].opp) +
+             ", but colour " + std::to_string(game[3].who) + " is to move)"},
+        {"colour 3 first", [](auto &m) { std::swap(m[0].who, m[0].opp); },
+         "move 1 does not start the game (it is played by colour 3, but colour 2 moves first)"},
+        {"a board that is not the last one with its move",
+         [](auto &m) {
+             for (std::uint8_t &cell : m[6].board)
+                 if (cell == CellEmpty) {
+                     cell = White;
+                     break;
+                 }
+         },
+         "move 7 does not follow move 6 (the board before it is not the one move 6 leaves)"},
+        {"a record's board copied from another", [](auto &m) { m[8].board = m[7].board; },
+         "move 9 does not follow move 8 (the board before it is not the one move 8 leaves)"},
+        {"no start position",
+         [](auto &m) {
+             std::swap(m[0].board[static_cast<std::size_t>(CellOf(8, 3, 3))],
+                       m[0].board[static_cast<std::size_t>(CellOf(8, 3, 4))]);
+         },
+         "move 1 does not start the game (the board before it is not the starting position)"},
+    };
+    BoardSize = 8;
+    NewGame();
+    PlayMoves(2);
+    History->Undo();
+    const Snapshot before = Take();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TMove> moves = game;
+        c.change(moves);
+        const MatchFileResult result = History->LoadFromFile(Write("odd.vlg", Version2(8, moves, settings)));
+        EXPECT_EQ(result.Status, MatchFileStatus::Failed);
+        EXPECT_EQ(result.Error, "Cannot load the match \"odd.vlg\": " + c.problem + ".");
+        EXPECT_TRUE(Take() == before);
+    }
+    const MatchFileResult result = History->LoadFromFile(Write("ended.vlg", Version2(8, ended, settings)));
+    EXPECT_EQ(result.Error, "Cannot load the match \"ended.vlg\": move " + std::to_string(ended.size()) +
+                                " does not follow move " + afterTheEnd + " (the game was over after move " +
+                                afterTheEnd + ").");
+    EXPECT_TRUE(Take() == before);
+    ended.pop_back();
+    EXPECT_TRUE(History->LoadFromFile(Write("ended.vlg", Version2(8, ended, settings))));
+    EXPECT_TRUE(History->LoadFromFile(Write("game.vlg", Version2(8, game, settings))));
 }
 
 } // namespace

@@ -1,15 +1,29 @@
+#include "common/read_only_folder.h"
 #include "engine/engine_unit.h"
+#include "engine/file_replace.h"
 #include "game/statistics.h"
+#include "platform/file_size_limit.h"
 #include "platform/registry.h"
 #include "platform/settings_io.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
+#include <QPoint>
+#include <QRect>
 #include <QSettings>
+#include <QSize>
 #include <QTemporaryDir>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -324,15 +338,19 @@ TEST_F(SettingsStoreTest, AFailedWriteIsToldOnceARun)
     for (int run = 0; run < 2; ++run) {
         Registry reg(blocked);
         WriteCloseSettings(reg, SettingsFields{}, true, false);
-        EXPECT_EQ(FlushSettings(reg),
-                  run == 0 ? QStringLiteral("Cannot save the settings and statistics in \"") + blocked +
-                                 QStringLiteral("\": the file cannot be written (is the folder read-only or "
-                                                "the disk full?).")
-                           : QString());
+        const SettingsWriteFailure failure = FlushSettings(reg);
+        EXPECT_EQ(failure.text, run == 0 ? "Cannot save the settings and statistics in \"" + blocked +
+                                               "\": its folder \"" + path +
+                                               "/inside\" cannot be made (Not a directory)."
+                                         : QString());
+        EXPECT_EQ(failure.advice, run == 0
+                                      ? QStringLiteral("Once this is put right, choose Retry. Discard ends "
+                                                       "without saving them.")
+                                      : QString());
     }
     Registry fine(dir.filePath(QStringLiteral("fine.conf")));
     WriteTipSettings(fine, true, 1);
-    EXPECT_EQ(FlushSettings(fine), QString());
+    EXPECT_TRUE(FlushSettings(fine).IsEmpty());
     SettingsWriteFailureShown = false;
 }
 
@@ -468,4 +486,382 @@ TEST_F(SettingsStoreTest, UnreadableFileStillGivesDefaultsAndCanBeRewritten)
     }
     EXPECT_EQ(Stored("options", "currenttip"), "4");
 }
+// --- The file and its writing --------------------------------------------------------------------------
+
+QByteArray ReadBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Values of every kind that QSettings stores, with text that needs its escapes and quotes.
+SettingsValues AwkwardValues()
+{
+    QByteArray allBytes;
+    for (int b = 0; b < 256; ++b)
+        allBytes += static_cast<char>(b);
+    return {
+        {"net/port", QStringLiteral("8173")},
+        {"net/service", QString()},
+        {"options/music_folder", QStringLiteral("C:\\Müsic\\x ; y")},
+        {"options/lead", QStringLiteral(" blank first")},
+        {"options/trail", QStringLiteral("blank last ")},
+        {"options/marks", QStringLiteral("a, b = \"c\" ; d")},
+        {"options/at", QStringLiteral("@at the start")},
+        {"options/controls", QStringLiteral("tab\there\nnew\rline\x01\x1f\x7f end")},
+        {"options/nul", QStringLiteral("nul") + QChar(0) + QStringLiteral("1 after")},
+        {"options/hex after escape", QChar(1) + QStringLiteral("a") + QChar(2) + QStringLiteral("F")},
+        {"options/unicode", QString::fromUtf8("日本語 ünïcödé 😀")},
+        {"options/ключ с пробелом", QStringLiteral("value")},
+        {"options/a/b", QStringLiteral("deeper")},
+        {"Statistics", allBytes},
+        {"Statistics unreadable", QStringLiteral("1234")},
+        {"Statistics unreadable 2", QByteArray("\x00\xff@ByteArray(", 13)},
+        {"General/x", QStringLiteral("a section named General")},
+        {"z-last/v", QStringLiteral("last")},
+        {"options/list", QStringList{QStringLiteral("a"), QStringLiteral("b, c"), QStringLiteral(" d")}},
+        {"options/empty list", QStringList{}},
+        {"options/one item", QStringList{QStringLiteral("only")}},
+        {"options/int", 5},
+        {"options/double", 2.5},
+        {"options/bool", true},
+        {"options/rect", QRect(1, 2, 3, 4)},
+        {"options/size", QSize(5, 6)},
+        {"options/point", QPoint(-7, 8)},
+        {"options/when", QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC)},
+        {"options/variants", QVariantList{1, QStringLiteral("x")}},
+        {"options/one variant", QVariantList{1}},
+        {"options/invalid", QVariant()},
+    };
+}
+
+// What QSettings writes for values into a new file.
+QByteArray WrittenByQSettings(const QString &file, const SettingsValues &values)
+{
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            settings.setValue(it.key(), it.value());
+    }
+    return ReadBytes(file);
+}
+
+// The program writes the file itself (QSettings' own write can wait for good), in QSettings' format: for a
+// new file byte for byte what QSettings writes.
+TEST_F(SettingsStoreTest, TheFileIsWrittenAsQSettingsWritesIt)
+{
+    const SettingsValues values = AwkwardValues();
+    const QString byQSettings = dir.filePath(QStringLiteral("qsettings.conf"));
+    const QByteArray expected = WrittenByQSettings(byQSettings, values);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(SettingsFileText(values).toStdString(), expected.toStdString());
+
+    // Written as a file, each value reads back as it was (where the format keeps the type: an empty list
+    // reads as no value, a list of one string as the string, a list of values as strings).
+    ASSERT_TRUE(WriteSettingsFile(path, values).problem == StoreProblem::None);
+    EXPECT_EQ(ReadBytes(path), expected);
+    const QSettings back(path, QSettings::IniFormat);
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (it.key().endsWith(QLatin1String("list")) || it.key().endsWith(QLatin1String("item")) ||
+            it.key().endsWith(QLatin1String("variants")))
+            continue;
+        EXPECT_EQ(back.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_EQ(back.value("options/one item"), QVariant(QStringLiteral("only")));
+    EXPECT_FALSE(back.value("options/empty list").isValid());
+}
+
+// A write changes only the values written: everything else in the file, of any type and also from values
+// another program wrote meanwhile, reads as before.
+TEST_F(SettingsStoreTest, AWriteKeepsEveryOtherValue)
+{
+    {
+        // As another program left it (not through this process's QSettings, which would keep its values).
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(SettingsFileText(AwkwardValues()));
+    }
+    SettingsValues values;
+    {
+        const QSettings before(path, QSettings::IniFormat);
+        for (const QString &key : before.allKeys())
+            values.insert(key, before.value(key));
+    }
+    Registry reg(path);
+    reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("3"));
+    reg.WriteString(QStringLiteral("options"), QStringLiteral("lead"), QStringLiteral("changed"));
+    {
+        // Written by another key after this one was opened.
+        QSettings other(path, QSettings::IniFormat);
+        other.setValue(QStringLiteral("options/showtips"), QStringLiteral("no"));
+    }
+    ASSERT_TRUE(reg.Flush());
+    const QSettings back(path, QSettings::IniFormat);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (it.key() != QLatin1String("options/lead")) {
+            EXPECT_EQ(back.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    EXPECT_EQ(back.value("options/lead"), QVariant(QStringLiteral("changed")));
+    EXPECT_EQ(back.value("options/level"), QVariant(QStringLiteral("3")));
+    EXPECT_EQ(back.value("options/showtips"), QVariant(QStringLiteral("no")));
+    // The key reads what it wrote, before and after the write.
+    EXPECT_EQ(reg.ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "3");
+}
+
+// A file replaced again within the same millisecond by one of the same size is still read anew.
+TEST_F(SettingsStoreTest, AValueWrittenIsReadBackAtOnce)
+{
+    for (int i = 0; i < 40; ++i) {
+        const QString value = QString::number(i % 10);
+        {
+            Registry reg(path);
+            reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), value);
+        }
+        ASSERT_EQ(Stored("options", "level"), value) << i;
+    }
+}
+
+class SettingsFolderTest : public SettingsStoreTest
+{
+  protected:
+    void SetUp() override
+    {
+        SettingsStoreTest::SetUp();
+        // Reachable for nobody, who stands in for the player where the tests run as root.
+        ::chmod(dir.path().toLocal8Bit().constData(), 0755);
+        folder = dir.filePath(QStringLiteral("cfg"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        file = folder + QStringLiteral("/store.conf");
+        {
+            Registry reg(file);
+            reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("2"));
+        }
+        GiveToThePlayer(file);
+    }
+    void TearDown() override
+    {
+        OnReplaceStep = nullptr;
+        SettingsLockWait = std::chrono::milliseconds(3000);
+        SettingsStoreTest::TearDown();
+    }
+
+    // Where the tests run as root, the player is nobody: the player's files are nobody's.
+    static void GiveToThePlayer(const QString &name)
+    {
+        if (::geteuid() == 0) {
+            EXPECT_EQ(
+                ::chown(name.toLocal8Bit().constData(), TReadOnlyFolder::Nobody, TReadOnlyFolder::Nobody), 0);
+        }
+    }
+
+    // The lock file that a program killed while it wrote the store leaves behind: it names a process that
+    // has ended.
+    void LeaveStaleLock()
+    {
+        const QString lockName = file + QStringLiteral(".lock");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            QLockFile lock(lockName);
+            lock.lock();
+            std::_Exit(0); // without unlocking
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(QFile::exists(lockName));
+        GiveToThePlayer(lockName);
+    }
+
+    QStringList FilesInFolder() const { return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot); }
+
+    QString folder, file;
+};
+
+// A lock file left behind by a killed program in a folder that has become read-only can never be removed:
+// QSettings' write waits for it for good. This write says at once that the folder is read-only, and once the
+// folder can be written the stale lock is removed and the values are written.
+TEST_F(SettingsFolderTest, AStaleLockInAReadOnlyFolderFailsAtOnceAndGivesWayOnceItIsWritable)
+{
+    LeaveStaleLock();
+    TReadOnlyFolder readOnly(folder.toStdString());
+    Registry reg(file);
+    reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("5"));
+    QElapsedTimer timer;
+    timer.start();
+    const bool written = reg.Flush();
+    const qint64 ms = timer.elapsed();
+    std::printf("write with a stale lock in a read-only folder failed after %lld ms\n",
+                static_cast<long long>(ms));
+    EXPECT_FALSE(written);
+    EXPECT_LT(ms, 20000); // a bound, not a speed target: the write must end
+    EXPECT_EQ(reg.Failure().problem, StoreProblem::ReadOnlyFolder);
+    const SettingsWriteFailure told = DescribeSettingsWriteFailure(file, reg.Failure());
+    EXPECT_EQ(told.text, "Cannot save the settings and statistics in \"" + file + "\": the folder \"" +
+                             folder + "\" is read-only.");
+    EXPECT_EQ(told.advice, "Make the folder writable, then choose Retry. Discard ends without saving them.");
+
+    readOnly.MakeWritable();
+    EXPECT_TRUE(reg.Flush());
+    EXPECT_EQ(FilesInFolder(), QStringList{QStringLiteral("store.conf")}); // the stale lock is gone
+    readOnly.AsProcess([&] {
+        EXPECT_EQ(Registry(file).ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "5");
+    });
+}
+
+// A lock that another program holds is waited for, a limited time only.
+TEST_F(SettingsFolderTest, ALockHeldByAnotherProgramIsWaitedForAWhileOnly)
+{
+    SettingsLockWait = std::chrono::milliseconds(300);
+    QLockFile held(file + QStringLiteral(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    Registry reg(file);
+    reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("6"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(reg.Flush());
+    EXPECT_GE(timer.elapsed(), 250);
+    EXPECT_EQ(reg.Failure().problem, StoreProblem::Locked);
+    const SettingsWriteFailure told = DescribeSettingsWriteFailure(file, reg.Failure());
+    EXPECT_EQ(told.text, "Cannot save the settings and statistics in \"" + file +
+                             "\": another program keeps it locked (its lock file \"" + file + ".lock\").");
+    held.unlock();
+    EXPECT_TRUE(reg.Flush());
+    EXPECT_EQ(Registry(file).ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "6");
+}
+
+TEST_F(SettingsFolderTest, AReadOnlyFileIsNamedAsSuch)
+{
+    ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0444), 0);
+    Registry reg(file);
+    reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("7"));
+    EXPECT_FALSE(reg.Flush());
+    const SettingsWriteFailure told = DescribeSettingsWriteFailure(file, reg.Failure());
+    EXPECT_EQ(told.text,
+              "Cannot save the settings and statistics in \"" + file + "\": the file is read-only.");
+    EXPECT_EQ(told.advice, "Make the file writable, then choose Retry. Discard ends without saving them.");
+    EXPECT_EQ(Registry(file).ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "2");
+}
+
+// Failures of the disk, made at each step of the write through its test hook (no disk here can be filled on
+// purpose): told as what they are, the file as it was, nothing left beside it.
+TEST_F(SettingsFolderTest, AFullDiskIsToldAndLeavesTheFileAsItWas)
+{
+    const QByteArray old = ReadBytes(file);
+    static ReplaceStep failAt = ReplaceStep::Created;
+    static int failWith = 0;
+    const struct {
+        ReplaceStep step;
+        int error;
+        StoreProblem problem;
+        const char *reason;
+        const char *advice;
+    } cases[] = {
+        {ReplaceStep::HalfWritten, ENOSPC, StoreProblem::DiskFull, "the disk is full",
+         "Make room on the disk, then choose Retry."},
+        {ReplaceStep::Written, EDQUOT, StoreProblem::DiskFull, "the disk quota is used up",
+         "Make room on the disk, then choose Retry."},
+        {ReplaceStep::HalfWritten, EFBIG, StoreProblem::SizeLimit,
+         "the file would be larger than the file size limit (ulimit -f) allows",
+         "Lift the limit of the game's file sizes (ulimit -f), then choose Retry."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        failAt = c.step;
+        failWith = c.error;
+        OnReplaceStep = [](ReplaceStep step) { return step == failAt ? failWith : 0; };
+        Registry reg(file);
+        WriteCloseSettings(reg, SettingsFields{}, true, false);
+        EXPECT_FALSE(reg.Flush());
+        OnReplaceStep = nullptr;
+        EXPECT_EQ(reg.Failure().problem, c.problem);
+        const SettingsWriteFailure told = DescribeSettingsWriteFailure(file, reg.Failure());
+        EXPECT_EQ(told.text,
+                  "Cannot save the settings and statistics in \"" + file + "\": " + c.reason + ".");
+        EXPECT_EQ(told.advice, QString::fromLatin1(c.advice) + " Discard ends without saving them.");
+        EXPECT_EQ(ReadBytes(file), old);
+        EXPECT_EQ(FilesInFolder(), QStringList{QStringLiteral("store.conf")});
+    }
+}
+
+// Under a file size limit a write past it ends the program by a signal, unless the program has let such
+// writes fail (as it does first thing at start-up): then the write fails with its reason and the program
+// goes on. Each is tried in a child process.
+TEST_F(SettingsFolderTest, UnderAFileSizeLimitAWriteFailsAndTheProgramGoesOn)
+{
+    auto writeBeyondTheLimit = [this] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Registry reg(file);
+        const QByteArray big(4000, 'x');
+        reg.WriteBinary(QStringLiteral("Statistics"), big.constData(), static_cast<std::size_t>(big.size()));
+        const bool written = reg.Flush();
+        return !written && reg.Failure().problem == StoreProblem::SizeLimit;
+    };
+    EXPECT_EXIT(
+        {
+            writeBeyondTheLimit();
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EXIT(
+        {
+            LetWritesFailAtTheFileSizeLimit();
+            std::_Exit(writeBeyondTheLimit() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Registry(file).ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "2");
+}
+
+// The close's values and the settings dialog's go into one write, and a kill at any step of that write
+// leaves the file wholly old or wholly new; the next write, after the killed one's stale lock and
+// temporary file, succeeds and leaves nothing behind.
+TEST_F(SettingsFolderTest, AKillAtAnyStepOfTheWriteLeavesTheFileWhollyOldOrWhollyNew)
+{
+    StatTable.Set(1, 4, StatWins, 3);
+    DialogSettings dialog;
+    dialog.levelItem = 7;
+    dialog.board8x8 = false;
+    auto writeAll = [this, &dialog] {
+        Registry reg(file);
+        WriteCloseSettings(reg, SettingsFields{}, false, true);
+        WriteDialogSettings(reg, dialog);
+        return reg.Flush();
+    };
+    const QByteArray old = ReadBytes(file);
+    ASSERT_TRUE(writeAll());
+    const QByteArray fresh = ReadBytes(file);
+    ASSERT_NE(fresh, old);
+    static ReplaceStep killAt = ReplaceStep::Created;
+    for (const ReplaceStep step :
+         {ReplaceStep::Created, ReplaceStep::HalfWritten, ReplaceStep::Written, ReplaceStep::Renamed}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(old);
+        }
+        killAt = step;
+        EXPECT_EXIT(
+            {
+                OnReplaceStep = [](ReplaceStep s) {
+                    if (s == killAt) ::raise(SIGKILL);
+                    return 0;
+                };
+                writeAll();
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        const QByteArray after = ReadBytes(file);
+        EXPECT_TRUE(after == old || (after == fresh && step == ReplaceStep::Renamed));
+        EXPECT_TRUE(QFile::exists(file + QStringLiteral(".lock"))) << "the killed write held the lock";
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(writeAll());
+        EXPECT_LT(timer.elapsed(), 20000);
+        EXPECT_EQ(ReadBytes(file), fresh);
+        EXPECT_EQ(FilesInFolder(), QStringList{QStringLiteral("store.conf")});
+    }
+}
+
 } // namespace

@@ -348,15 +348,19 @@ TEST_F(MatchTest, ANamedPipeIsRefusedWhereverItComesFrom)
 
 TEST_F(MatchTest, TheCommandLineMatchIsShownAtItsLastPositionOnTheFirstActivation)
 {
-    // A finished game, saved.
-    Start({{"options/anief", "no"}});
-    SetPosition({".BWB"});
-    ClickSquare(0, 0);
-    ClickSquare(4, 0);
+    // A finished game, saved: Bright wipes Dark out in nine moves (two players at the one board).
+    Start({{"options/anief", "no"}, {"options/gamet", "human"}});
+    for (const auto &[x, y] :
+         {std::pair{3, 5}, {2, 5}, {5, 3}, {5, 4}, {5, 5}, {4, 5}, {1, 5}, {3, 2}, {3, 1}})
+        ClickSquare(x, y);
     ASSERT_TRUE(GameOver);
+    ASSERT_EQ(History->Count, 9);
     Save(Path("ended.vlg"));
+    form.reset();
+    FreeSideDlg();
+    ResetStore();
     // A game saved with the computer to move (as while it thinks).
-    form->NewGameItem->trigger();
+    Start({{"options/anief", "no"}});
     ClickSquare(2, 4);
     History->Undo(); // the human's move alone, the computer's answer left out
     History->Cut();
@@ -365,12 +369,12 @@ TEST_F(MatchTest, TheCommandLineMatchIsShownAtItsLastPositionOnTheFirstActivatio
 
     Start({{"options/anief", "no"}}, {Path("ended.vlg")});
     EXPECT_TRUE(WaitUntil([&] { return !form->ForceLoadGame; }));
-    EXPECT_EQ(History->Count, 2);
+    EXPECT_EQ(History->Count, 9);
     EXPECT_TRUE(GameOver);
     EXPECT_FALSE(form->UndoRedoF);
     EXPECT_EQ(Panel(0), "Game over");
-    EXPECT_EQ(Panel(1), "Bright 5 : Dark 0");
-    EXPECT_EQ(Panel(2), "Move 2/2");
+    EXPECT_EQ(Panel(1), "Bright 13 : Dark 0");
+    EXPECT_EQ(Panel(2), "Move 9/9");
     const tBoard end = Boards[0];
     ClickSquare(5, 0);
     EXPECT_EQ(Boards[0], end);

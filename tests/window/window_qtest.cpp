@@ -2,8 +2,12 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFrame>
+#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -13,13 +17,26 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "common/read_only_folder.h"
+#include "engine/file_replace.h"
+#include "platform/file_size_limit.h"
 #include "support_qt/modal_answer.h"
 #include "window/MenuImages.h"
 
 namespace
 {
+QByteArray FileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 struct MenuRow {
     int menu, item;
     const char *caption, *hint, *shortcut;
@@ -339,11 +356,12 @@ TEST_F(WindowTest, EmptyStoreStartsTheDefaultGameAndExitWritesTheStore)
     std::uint8_t stats[700];
     const Registry::BinaryResult r = Registry().ReadBinary(QStringLiteral("Statistics"), stats, sizeof stats);
     EXPECT_EQ(r.count, 640u);
-    // The game options are the settings dialog's to write, at the very end.
-    EXPECT_EQ(StoredText("options", "level"), "<missing>");
+    // The settings dialog's values go in with the rest, and nothing is written after the close.
+    EXPECT_EQ(StoredText("options", "level"), "0");
+    const QByteArray written = FileBytes(Registry().Location());
     form.reset();
     FreeSideDlg();
-    EXPECT_EQ(StoredText("options", "level"), "0");
+    EXPECT_EQ(FileBytes(Registry().Location()), written);
 }
 
 // Keeps the user's settings store, while it lives, in a folder that would have to be made inside a file
@@ -369,8 +387,8 @@ class BlockedSettingsFolder
 
 QString CannotSave(const QString &file)
 {
-    return "message: Cannot save the settings and statistics in \"" + file +
-           "\": the file cannot be written (is the folder read-only or the disk full?).";
+    return "message: Cannot save the settings and statistics in \"" + file + "\": its folder \"" +
+           QFileInfo(file).path() + "\" cannot be made (Not a directory).";
 }
 
 // The close handler says once that nothing could be saved, and the settings dialog's own write at the end
@@ -414,10 +432,190 @@ TEST_F(WindowTest, ACloseThatCannotSaveTriesAgainUntilTheStatisticsAreKept)
     }
     EXPECT_EQ(StatTable.Get(0, 3, StatWins), 5u);
     EXPECT_EQ(StoredText("options", "moves"), "yes");
+    EXPECT_EQ(StoredText("options", "level"), "0");
     form.reset();
     FreeSideDlg();
-    EXPECT_EQ(StoredText("options", "level"), "0");
     EXPECT_EQ(answerer.seen.size(), 2);
+}
+
+// The user's settings folder, for the length of a test, in a folder of its own that the player can reach
+// (where the tests run as root, the player is nobody: see TReadOnlyFolder), with a settings file of the
+// player's in it.
+class TPlayersSettingsFolder
+{
+  public:
+    TPlayersSettingsFolder() : config(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")))
+    {
+        ::chmod(base.path().toLocal8Bit().constData(), 0755);
+        folder = base.filePath(QStringLiteral("cfg"));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+        file = Registry().Location();
+        {
+            Registry reg;
+            reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("3"));
+            reg.WriteString(QStringLiteral("options"), QStringLiteral("moves"), QStringLiteral("yes"));
+        }
+        GiveToThePlayer(file);
+    }
+    ~TPlayersSettingsFolder() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config); }
+
+    static void GiveToThePlayer(const QString &name)
+    {
+        if (::geteuid() == 0) {
+            EXPECT_EQ(
+                ::chown(name.toLocal8Bit().constData(), TReadOnlyFolder::Nobody, TReadOnlyFolder::Nobody), 0);
+        }
+    }
+    // The lock file that a game killed while it wrote its settings leaves behind: it names a process that
+    // has ended.
+    void LeaveStaleLock() const
+    {
+        const QString lockName = file + QStringLiteral(".lock");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            QLockFile lock(lockName);
+            lock.lock();
+            std::_Exit(0); // without unlocking
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(QFile::exists(lockName));
+        GiveToThePlayer(lockName);
+    }
+    QStringList Files() const { return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot); }
+
+    QString folder, file;
+
+  private:
+    QString config;
+    QTemporaryDir base;
+};
+
+// A game killed while it wrote its settings left their lock file behind, and the folder has become
+// read-only since: the lock can never be removed. Alt+X still ends: at once the box says that the folder is
+// read-only. Discard ends the program without saving; Retry, once the folder can be written again, removes
+// the stale lock and keeps everything: the window's values, the statistics of the run and the settings
+// dialog's values.
+TEST_F(WindowTest, AStaleLockInAReadOnlyFolderNeitherHoldsTheCloseNorLosesTheRun)
+{
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "retry" : "discard");
+        const TPlayersSettingsFolder settings;
+        settings.LeaveStaleLock();
+        Start();
+        StatTable.Set(0, 3, StatWins, 5);
+        form->ShowMoves1Click(); // the move list hidden: "moves" "no"
+        SideDlg->ComboBox5->setCurrentIndex(7);
+        TReadOnlyFolder readOnly(settings.folder.toStdString());
+        QElapsedTimer timer;
+        qint64 boxAfter = -1;
+        answerer.custom = [&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box) return false;
+            if (boxAfter < 0) boxAfter = timer.elapsed();
+            answerer.seen << box->text() + " | " + box->informativeText();
+            if (retry) readOnly.MakeWritable();
+            ClickMessageBoxButton(w, retry ? QMessageBox::Retry : QMessageBox::Discard);
+            return true;
+        };
+        timer.start();
+        form->ExitItem->trigger();
+        const qint64 closeTook = timer.elapsed();
+        std::printf("Alt+X with a stale lock in a read-only folder: the box after %lld ms, the close ended "
+                    "after %lld ms (%s)\n",
+                    static_cast<long long>(boxAfter), static_cast<long long>(closeTook),
+                    retry ? "retry" : "discard");
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_GE(boxAfter, 0);
+        EXPECT_LT(closeTook, 20000); // a bound, not a speed target: the close must end
+        EXPECT_EQ(answerer.seen,
+                  QStringList{"Cannot save the settings and statistics in \"" + settings.file +
+                              "\": the folder \"" + settings.folder +
+                              "\" is read-only. | Make the folder writable, then choose Retry. Discard ends "
+                              "without saving them."});
+        form.reset();
+        FreeSideDlg();
+        readOnly.AsProcess([&] {
+            StatTable.Clear();
+            const Registry reg;
+            LoadStatistics(reg);
+        });
+        EXPECT_EQ(StatTable.Get(0, 3, StatWins), retry ? 5u : 0u);
+        EXPECT_EQ(StoredText("options", "moves"), retry ? "no" : "yes");
+        EXPECT_EQ(StoredText("options", "level"), retry ? "7" : "3");
+        EXPECT_EQ(settings.Files(), retry ? QStringList{"Velto Reversi.conf"}
+                                          : QStringList({"Velto Reversi.conf", "Velto Reversi.conf.lock"}));
+        answerer.seen.clear();
+        answerer.custom = nullptr;
+        StatTable.Clear();
+        SettingsWriteFailureShown = false;
+    }
+}
+
+// Everything the end of the program writes (the window's values, the statistics, the settings dialog's
+// values) goes into the settings file in one replacement of the file.
+TEST_F(WindowTest, TheCloseWritesEverythingInOneReplacementOfTheFile)
+{
+    Store({{"options/level", "2"}});
+    Start();
+    StatTable.Set(1, 5, StatGames, 9);
+    SideDlg->ComboBox5->setCurrentIndex(6);
+    static int replacements = 0;
+    replacements = 0;
+    OnReplaceStep = [](ReplaceStep step) {
+        if (step == ReplaceStep::Renamed) ++replacements;
+        return 0;
+    };
+    form->close();
+    form.reset();
+    FreeSideDlg();
+    OnReplaceStep = nullptr;
+    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(StoredText("options", "level"), "6");
+    EXPECT_EQ(StoredText("options", "moves"), "yes");
+    StatTable.Clear();
+    {
+        const Registry reg;
+        LoadStatistics(reg);
+    }
+    EXPECT_EQ(StatTable.Get(1, 5, StatGames), 9u);
+}
+
+// Under a file size limit (ulimit -f) too small for the settings file, the close is not ended by the signal
+// of the limit (the program lets such writes fail at start-up): the usual box says why, and Discard ends.
+TEST_F(WindowTest, UnderAFileSizeLimitTheCloseTellsWhyAndEnds)
+{
+    Start();
+    StatTable.Set(0, 2, StatWins, 4);
+    struct sigaction before = {};
+    ::sigaction(SIGXFSZ, nullptr, &before);
+    LetWritesFailAtTheFileSizeLimit();
+    rlimit unlimited{}, small{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    small = unlimited;
+    small.rlim_cur = 300; // less than the statistics alone
+    answerer.custom = [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box) return false;
+        answerer.seen << box->text() + " | " + box->informativeText();
+        ClickMessageBoxButton(w, QMessageBox::Discard);
+        return true;
+    };
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    form->ExitItem->trigger();
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(answerer.seen,
+              QStringList{"Cannot save the settings and statistics in \"" + Registry().Location() +
+                          "\": the file would be larger than the file size limit (ulimit -f) allows. | Lift "
+                          "the limit of the game's file sizes (ulimit -f), then choose Retry. Discard ends "
+                          "without saving them."});
+    form.reset();
+    FreeSideDlg();
+    EXPECT_EQ(answerer.seen.size(), 1);
+    EXPECT_FALSE(QFile::exists(Registry().Location()));
 }
 
 TEST_F(WindowTest, StoredSettingsComeBackAfterARun)
@@ -489,6 +687,11 @@ TEST_F(WindowTest, MissingBoardPicturesAreNamedAndEndTheStart)
     ASSERT_EQ(answerer.seen.size(), 1);
     EXPECT_TRUE(answerer.seen[0].startsWith("message: ERROR: The board pictures could not be loaded."));
     EXPECT_TRUE(answerer.seen[0].contains("Lineh2.jpg")) << answerer.seen[0].toStdString();
+    // The program ends without a close: the settings dialog still writes its values when it goes.
+    CreateSideDlg();
+    form.reset();
+    FreeSideDlg();
+    EXPECT_EQ(StoredText("options", "level"), "0");
 }
 
 TEST_F(WindowTest, MinimisingWithoutATrayKeepsTheWindowReachable)

@@ -52,23 +52,85 @@ Bytes OfText(const std::string &text)
     return Bytes(text.begin(), text.end());
 }
 
-// Saved matches: 8 x 8 and 10 x 10 in the written version, an empty one, and the older versions, which
-// are the written one with another signature and without the fields they lack.
+// The settings a saved match carries.
+struct MatchSettings {
+    std::int32_t playerSide;
+    bool vsComputer, practice, babyLevel, advancedEngine;
+    std::int32_t level;
+};
+
+void SaveSeed(const fs::path &scratch, const std::string &name, const MatchSettings &s)
+{
+    PlayerSide = s.playerSide;
+    VsComputer = s.vsComputer;
+    Practice = s.practice;
+    BabyLevel = s.babyLevel;
+    AdvancedEngine = s.advancedEngine;
+    Level = s.level;
+    const fs::path file = scratch / name;
+    if (const MatchFileResult saved = History->SaveToFile(file); !saved)
+        throw std::runtime_error(saved.Error);
+    WriteSeed("match_file", name, ReadFile(file));
+}
+
+// The first seed from which a whole sample game of size has a pass.
+std::uint32_t SeedOfAGameWithAPass(std::int32_t size)
+{
+    for (std::uint32_t seed = 1; seed < 10000; ++seed)
+        if (PlaySampleGame(size, 200, seed) > 0) return seed;
+    throw std::runtime_error("no sample game with a pass");
+}
+
+// Saved matches as the game saves them: both sizes, both colours for the player, against the computer and
+// another player, empty, short, long, played to the end (one ended by a wipe-out), with passes, and a
+// history cut by undo and played on; and the older versions, which are the written one with another
+// signature and without the fields they lack. Every one of them must load: a seed the reader refuses would
+// keep the fuzzing away from the replay of a real match, so that is an error of this program.
 void MatchSeeds(const fs::path &scratch)
 {
-    const std::tuple<const char *, std::int32_t, int> games[] = {
-        {"empty-8", 8, 0}, {"game-8", 8, 20}, {"game-10", 10, 30}};
-    for (const auto &[name, size, moves] : games) {
-        PlaySampleGame(size, moves, 7);
-        const fs::path file = scratch / name;
-        if (!History->SaveToFile(file)) throw std::runtime_error("cannot save " + file.string());
-        WriteSeed("match_file", std::string(name) + ".vlg", ReadFile(file));
+    const MatchSettings human{White, false, false, false, false, 4};
+    const MatchSettings computerBlack{Black, true, false, false, true, 6}; // the human plays colour 2
+    const MatchSettings computerWhite{White, true, true, true, false, 1};  // ... colour 3, at "0-baby"
+
+    PlaySampleGame(8, 0, 7);
+    SaveSeed(scratch, "empty-8.vlg", computerBlack);
+    PlaySampleGame(8, 20, 7);
+    SaveSeed(scratch, "game-8.vlg", computerBlack);
+    PlaySampleGame(8, 41, 3);
+    SaveSeed(scratch, "game-8-white.vlg", computerWhite);
+    PlaySampleGame(10, 30, 7);
+    SaveSeed(scratch, "game-10.vlg", human);
+    PlaySampleGame(10, 70, 5);
+    SaveSeed(scratch, "game-10-white.vlg", computerWhite);
+    PlaySampleGame(8, 200, SeedOfAGameWithAPass(8));
+    SaveSeed(scratch, "whole-8-pass.vlg", computerWhite);
+    PlaySampleGame(10, 200, SeedOfAGameWithAPass(10));
+    SaveSeed(scratch, "whole-10-pass.vlg", computerBlack);
+    PlaySampleGame(8, 200, 4423); // a wipe-out after nine moves
+    if (History->Count != 9) throw std::runtime_error("the wipe-out game has changed");
+    SaveSeed(scratch, "wipe-out-8.vlg", human);
+    PlaySampleGame(8, 16, 9);
+    for (int i = 0; i < 5; ++i)
+        History->Undo();
+    PlaySampleMoves(6, 21);
+    SaveSeed(scratch, "cut-8.vlg", computerBlack);
+
+    for (const char *name : {"game-8", "game-10-white"}) {
+        const Bytes written = ReadFile(scratch / (std::string(name) + ".vlg"));
+        for (const int version : {0, 1}) {
+            Bytes older(written.begin(), written.end() - (version == 0 ? 7 : 6));
+            older[0] = static_cast<std::uint8_t>('0' + version);
+            WriteSeed("match_file", std::string(name) + "-v" + std::to_string(version) + ".vlg", older);
+        }
     }
-    const Bytes written = ReadFile(scratch / "game-8");
-    for (const int version : {0, 1}) {
-        Bytes older(written.begin(), written.end() - (version == 0 ? 7 : 6));
-        older[0] = static_cast<std::uint8_t>('0' + version);
-        WriteSeed("match_file", "game-8-v" + std::to_string(version) + ".vlg", older);
+
+    for (const auto &entry : fs::directory_iterator(Root / "match_file")) {
+        BoardSize = 8;
+        NewGame();
+        const MatchFileResult loaded = History->LoadFromFile(entry.path());
+        if (!loaded)
+            throw std::runtime_error("the seed " + entry.path().filename().string() +
+                                     " does not load: " + loaded.Error);
     }
 }
 

@@ -1,8 +1,9 @@
 // Match files: the input is the bytes of a "*.vlg" file, opened over a game under way as the Match menu
 // opens one. A refused file must change nothing (the history, the move list, the game settings and the
 // board), and only a file without a signature may be refused as no match at all. A loaded match must show
-// one list row per record, replay from its first record to its last as the window replays it, and come
-// back unchanged from a save and a second load.
+// one list row per record, be one game from the start position (each record's board the one its
+// predecessor left), replay from its first record to its last as the window replays it, and come back
+// unchanged from a save and a second load. (fuzz_seeds checks that every seed, a real match, loads.)
 #include "fuzz_support.h"
 #include "sample_game.h"
 
@@ -112,8 +113,13 @@ void Replay()
     SelectBoardProcs();
     InitBoard();
     History->RewindToStart();
-    while (History->Redo(true))
-        ;
+    // The records make one game from the start: each record's board is the one its predecessor left.
+    FUZZ_CHECK(Boards[0] == StartBoard(History->Size));
+    while (History->Position < History->Count) {
+        FUZZ_CHECK(Boards[0] == History->Moves[static_cast<std::size_t>(History->Position)].board);
+        History->Redo(true);
+    }
+    FUZZ_CHECK(!History->Redo(true));
     FUZZ_CHECK(History->Position == History->Count);
     for (std::int32_t i = History->Count - 1; i >= 0; --i)
         FUZZ_CHECK(History->GoToMove(i) && IsColour(SideToMove));

@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-// A new game on a board of size, then up to moves moves, each a legal square picked by seed. A side without
-// one passes; when neither has one, the game ends there.
-inline void PlaySampleGame(std::int32_t size, int moves, std::uint32_t seed)
+// From the position shown (Boards[0], SideToMove), up to moves moves, each a legal square picked by seed,
+// recorded as the window records them (a history shown at an earlier position is cut there). A side without
+// one passes; when neither has one, the game ends there. Returns how many times a side passed.
+inline int PlaySampleMoves(int moves, std::uint32_t seed)
 {
-    BoardSize = size;
-    NewGame();
+    const std::int32_t size = BoardSize;
+    int passed = 0;
     for (int played = 0, passes = 0; played < moves && passes < 2;) {
         const auto own = static_cast<std::uint8_t>(SideToMove);
         const auto opp = static_cast<std::uint8_t>(OpponentOfSideToMove());
@@ -26,6 +27,7 @@ inline void PlaySampleGame(std::int32_t size, int moves, std::uint32_t seed)
             ++passes;
             continue;
         }
+        passed += passes; // the other side could not move, this one can
         passes = 0;
         seed = seed * 1103515245u + 12345u;
         const std::int32_t sq = legal[(seed >> 16) % legal.size()];
@@ -33,4 +35,13 @@ inline void PlaySampleGame(std::int32_t size, int moves, std::uint32_t seed)
         MakeMove(Boards[0], sq, own, opp);
         ++played;
     }
+    return passed;
+}
+
+// A new game on a board of size, then PlaySampleMoves.
+inline int PlaySampleGame(std::int32_t size, int moves, std::uint32_t seed)
+{
+    BoardSize = size;
+    NewGame();
+    return PlaySampleMoves(moves, seed);
 }

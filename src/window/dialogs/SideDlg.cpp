@@ -244,9 +244,16 @@ DialogSettings TSideDlg::Values() const
     return v;
 }
 
+DialogSettings TSideDlg::TakeValuesToSave()
+{
+    valuesTaken = true;
+    return Values();
+}
+
 void TSideDlg::FormDestroy()
 {
-    if (LowResExit) return;
+    // Written by the close with everything else, or discarded there with it.
+    if (LowResExit || valuesTaken) return;
     const DialogSettings values = Values();
     SaveSettings(nullptr, [&values](Registry &reg) { WriteDialogSettings(reg, values); });
 }

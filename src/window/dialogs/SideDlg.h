@@ -1,8 +1,9 @@
 // The settings dialog: opponent, colour, level, board size, engine, picture styles, sound, music, animation,
 // tray and the right-click help, on four tabs. It is made once at start-up and lives until the program
 // ends; its controls carry the settings between runs. The View menu commands set them, every showing
-// refreshes them from the live settings, a cancelled dialog is reset from them, and when the dialog is
-// destroyed at the end of the program it writes the fifteen values from its controls.
+// refreshes them from the live settings, a cancelled dialog is reset from them, and at the end of the program
+// the fifteen values go from its controls into the settings file, with the main window's close (or, when the
+// program ends without one, when the dialog is destroyed).
 #pragma once
 
 #include "window/window_layer.h"
@@ -38,6 +39,9 @@ class TSideDlg : public QDialog
     void GroupBox1Click();
     // The values the controls hold now.
     DialogSettings Values() const;
+    // The values to write at the end of the program, taken by the main window's close so that they go into
+    // the settings file in the same write as its own; the dialog then writes nothing when it is destroyed.
+    DialogSettings TakeValuesToSave();
 
     QTabWidget *PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4;
@@ -68,12 +72,14 @@ class TSideDlg : public QDialog
     void FormCreate();
     void FormShow();
     void FormDestroy();
+
+    bool valuesTaken = false; // TakeValuesToSave has run: the close writes them
 };
 
 // The settings dialog of the running program, made by CreateSideDlg and gone after FreeSideDlg.
 extern TSideDlg *SideDlg;
 // Makes the dialog once (a second call does nothing); its controls take the live settings.
 void CreateSideDlg();
-// Destroys the dialog at the end of the program: it writes its values unless the program ended for too
-// small a screen.
+// Destroys the dialog at the end of the program: it writes its values unless the main window's close has
+// taken them, or the program ended for too small a screen.
 void FreeSideDlg();

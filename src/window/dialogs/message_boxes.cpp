@@ -36,15 +36,14 @@ void SaveSettings(QWidget *parent, const std::function<void(Registry &)> &write)
     for (;;) {
         Registry reg;
         write(reg);
-        const QString failure = FlushSettings(reg);
-        if (failure.isEmpty()) return;
+        const SettingsWriteFailure failure = FlushSettings(reg);
+        if (failure.IsEmpty()) return;
         // The values exist nowhere else: the program is ending, and the statistics of this run would be
         // gone with it.
-        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), failure,
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), failure.text,
                         QMessageBox::Retry | QMessageBox::Discard, parent);
         box.setDefaultButton(QMessageBox::Retry);
-        box.setInformativeText(QStringLiteral("Make room on the disk or make the folder writable, then "
-                                              "choose Retry. Discard ends without saving them."));
+        box.setInformativeText(failure.advice);
         if (box.exec() != QMessageBox::Retry) return;
         SettingsWriteFailureShown = false; // a retry that fails again is told again
     }

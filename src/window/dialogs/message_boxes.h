@@ -19,7 +19,8 @@ void ShowMessage(QWidget *parent, const QString &text);
 void ShowError(QWidget *parent, const QString &text);
 
 // Writes values into the user's settings store: write sets them on a freshly opened key, which is then
-// written out. When that fails, a failure box says so and offers Retry (once the player has made room on
-// the disk or made the folder writable, everything is written again) and Discard. Once the player has
-// discarded, later failures in the same run are not told (FlushSettings).
+// written out in one replacement of the file. When that fails (which it does in a bounded time, whatever the
+// lock, the folder or the disk), a failure box says why and offers Retry (once the player has put it right,
+// everything is written again) and Discard. Once the player has discarded, later failures in the same run
+// are not told (FlushSettings).
 void SaveSettings(QWidget *parent, const std::function<void(Registry &)> &write);

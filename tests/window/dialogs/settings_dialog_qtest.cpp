@@ -246,7 +246,7 @@ TEST_F(OptionsTest, OpponentColourAndSizeChangesRestartTheGame)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
-TEST_F(OptionsTest, TheDialogWritesItsControlsAtTheEnd)
+TEST_F(OptionsTest, TheCloseWritesTheDialogsControls)
 {
     Start();
     Settings([](TSideDlg &d) {
@@ -266,9 +266,10 @@ TEST_F(OptionsTest, TheDialogWritesItsControlsAtTheEnd)
     // A setting changed behind the dialog's back (as a loaded match does) reaches the controls only when
     // the dialog is shown again.
     Level = 4;
+    // The close writes them, with its own values, in one write; the dialog writes nothing more when it goes.
     form->close();
-    EXPECT_EQ(StoredText("options", "level"), "<missing>"); // the close handler leaves them to the dialog
     form.reset();
+    SideDlg->ComboBox5->setCurrentIndex(1);
     FreeSideDlg();
     const std::pair<const char *, const char *> expected[] = {
         {"gamet", "human"}, {"level", "7"},   {"youpl", "white"}, {"sndef", "no"},   {"musef", "yes"},
