@@ -156,6 +156,7 @@ TEST(PeerReader, CutsTheStreamIntoMessagesWhateverPiecesItArrivesIn)
         int size = 8;
     };
     const std::string board64(64, '+'), board100(100, '+');
+    const std::string badBoard = std::string("D").append(63, '+').append("x"); // a cell that is no cell
     const Case cases[] = {
         {"move then chat in one read", {"M34T hi", Q}, {"M34", Q, "T hi"}},
         {"one-letter kinds back to back", {"YG", Q}, {"Y", "G", Q}},
@@ -183,9 +184,7 @@ TEST(PeerReader, CutsTheStreamIntoMessagesWhateverPiecesItArrivesIn)
         {"a board request and a move after a chat line", {"Thi", "FM24", Q}, {"Thi", "F", "M24", Q}},
         {"a new chat line after a chat line", {"Ta", "Tb", Q}, {"Ta", Q, "Tb"}},
         {"a board after a chat line", {"Tlook", "D" + board64, Q}, {"Tlook", "D" + board64, Q}},
-        {"a board with other cells joins the line",
-         {"Tlook", "D" + board64.substr(1) + "x", Q},
-         {Q, "TlookD" + board64.substr(1) + "x"}},
+        {"a board with other cells joins the line", {"Tlook", badBoard, Q}, {Q, "Tlook" + badBoard}},
         {"a move outside the board joins the line", {"Tat ", "M38", Q}, {Q, "Tat M38"}},
         {"a short move joins the line", {"Tat ", "M3", Q}, {Q, "Tat M3"}},
         {"a whole message followed by text joins the line", {"Tgo", "Gone", Q}, {Q, "TgoGone"}},
