@@ -65,10 +65,11 @@ template <class SearchOnce> TRun Timed(SearchOnce searchOnce)
     return run;
 }
 
+// The game's position and settings, as the engine thread searches them.
 TRun FastSearch()
 {
-    Search(NoMove, OpponentOfSideToMove(), SideToMove, 0, RootAlpha, RootBeta);
-    return {BestMoves[0], LastSearchNodes(), 0};
+    const TSearchResult result = SearchPosition(GameSearchRequest(), nullptr);
+    return {result.BestMove, result.Nodes, 0};
 }
 
 TRun LiteralSearch()
@@ -157,7 +158,7 @@ void BenchStopLatency()
         LoadPosition(p);
         SetPlayingLevel(9, true);
         StopEngineThread();
-        const auto thread = TMyThread::Create();
+        const auto thread = TMyThread::Create(GameSearchRequest());
         EngineThread = thread;
         thread->Resume();
         thread->WaitFor(std::chrono::milliseconds(5));

@@ -1,21 +1,30 @@
 #include "engine/engine_thread.h"
 
 #include "engine/engine_unit.h"
-#include "engine/search.h"
 #include "engine/search_threads.h"
 
-std::shared_ptr<TMyThread> TMyThread::Create()
+namespace
+{
+std::function<void()> BeforeSearchHook;
+} // namespace
+
+void SetBeforeSearchHook(std::function<void()> hook)
+{
+    BeforeSearchHook = std::move(hook);
+}
+
+std::shared_ptr<TMyThread> TMyThread::Create(const TSearchRequest &request)
 {
     EngineRunning.store(true, std::memory_order_relaxed);
     try {
-        return std::shared_ptr<TMyThread>(new TMyThread());
+        return std::shared_ptr<TMyThread>(new TMyThread(request));
     } catch (...) {
         EngineRunning.store(false, std::memory_order_relaxed);
         throw;
     }
 }
 
-TMyThread::TMyThread()
+TMyThread::TMyThread(const TSearchRequest &request) : request_(request), beforeSearch_(BeforeSearchHook)
 {
     thread_ = std::thread(&TMyThread::Run, this);
 }
@@ -70,17 +79,22 @@ void TMyThread::Run()
     changed_.notify_all();
 }
 
+// Works on the request alone, which the thread owns; the result is handed over under the lock.
 void TMyThread::Execute()
 {
-    SetSearchStopFlag(&terminated_);
-    if (Search)
-        Search(NoMove, OpponentOfSideToMove(), SideToMove, 0, RootAlpha, RootBeta);
-    else
-        BestMoves[0] = NoMove;
-    SetSearchStopFlag(nullptr);
+    if (beforeSearch_) beforeSearch_();
+    const TSearchResult result = SearchPosition(request_, &terminated_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    result_ = result;
 }
 
-// Publishes BestMoves: the main thread reads them only after it has seen the flag drop.
+TSearchResult TMyThread::Result() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return result_;
+}
+
+// Runs after the result has been handed over: a main thread that has seen the flag drop finds it.
 void TMyThread::DoTerminate()
 {
     EngineRunning.store(false, std::memory_order_release);
@@ -98,7 +112,7 @@ std::int32_t ComputeComputerMove(const std::function<void()> &pumpEvents)
 {
     if (FirstMove.load(std::memory_order_relaxed)) return BoardSize == 8 ? 53 : 54;
     StopEngineThread();
-    const std::shared_ptr<TMyThread> thread = TMyThread::Create();
+    const std::shared_ptr<TMyThread> thread = TMyThread::Create(GameSearchRequest());
     EngineThread = thread;
     thread->Resume();
     // The window gets at least one pass, however quick the search.
@@ -108,5 +122,5 @@ std::int32_t ComputeComputerMove(const std::function<void()> &pumpEvents)
     } while (EngineRunning.load(std::memory_order_acquire));
     // A search stopped meanwhile (window closing, new network game) gives no move, even if it had just
     // finished: the position it was asked about is gone.
-    return thread->Terminated() ? NoMove : BestMoves[0];
+    return thread->Terminated() ? NoMove : thread->Result().BestMove;
 }

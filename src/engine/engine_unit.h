@@ -22,7 +22,9 @@ inline constexpr std::uint8_t Black = 3;
 // A square is a cell index of the current layout; 1000 is no move, that is a pass.
 inline constexpr std::int32_t NoMove = 1000;
 
-// Boards[0] is the game position; Boards[1..10] belong to the search, one per ply.
+// Boards[0] is the game position. Boards[1..10] are the plain search's board per ply, set up by every new
+// game; the search itself keeps its positions on its own thread (the engine thread searches a copy of
+// Boards[0]), so it neither reads nor writes them.
 extern tBoard Boards[11];
 
 extern const std::int32_t Directions8[8];
@@ -91,10 +93,12 @@ extern bool AdvancedEngine;
 extern bool BabyLevel;
 extern std::int32_t Level;
 extern std::int32_t BoardSize;
-// Set on the main thread before a search starts, cleared by the search thread when it ends. The
-// release/acquire pair also publishes BestMoves to the main thread.
+// Set on the main thread before a search starts, cleared by the search thread once it has handed back its
+// result (TMyThread::Result).
 extern std::atomic<bool> EngineRunning;
 extern std::shared_ptr<TMyThread> EngineThread;
+// The best square per ply of the last Search8 or Search10 on the calling thread, BestMoves[0] its answer. The
+// engine thread keeps its own and hands back the answer.
 extern std::array<std::int32_t, 10> BestMoves;
 extern std::atomic<bool> FirstMove;
 extern OBoardTracker *History;

@@ -60,10 +60,10 @@ constexpr std::int32_t EtcDepth = 4;
 // depths disagree.
 constexpr std::int32_t DeepenDepth = 3;
 
+// The stop flag of Search8 and Search10 on each thread; SearchPosition takes its own.
 thread_local const std::atomic<bool> *ThreadStopFlag = nullptr;
-std::function<void()> PositionTakenHook;
-std::atomic<std::int32_t> HelperLimit{1 << 16};
-std::atomic<std::uint64_t> LastNodes{0};
+// The setting of SetSearchThreads, as helpers: copied into each request, so the search reads its own copy.
+std::atomic<std::int32_t> HelperLimit{(1 << 16) - 1};
 
 // One table and one team per size, shared by the threads of a search; only one search runs at a time.
 // Both outlive a stopped search, whose helpers may still be unwinding when it returns: the next search
@@ -80,7 +80,22 @@ template <class G> TSearchTeam<G> &TeamOf()
 {
     return BySize<G>(Team8, Team10);
 }
+// The settings of the search the helpers serve: written by the searching thread before it starts them (the
+// start publishes it), read by the helpers as they arrive.
 TEvalSettings TeamEval;
+
+using TBestMoves = std::array<std::int32_t, 10>;
+
+// The root of one search on the searching thread: the plain search's node (move just played by mover,
+// toMove to move, on board at ply, window alpha..beta), the depth it looks to, how many helpers may join,
+// and where the best square of each ply goes.
+struct TRoot {
+    const tBoard &board;
+    std::int32_t move, mover, toMove, ply, alpha, beta;
+    std::int32_t level;
+    std::int32_t helperLimit;
+    TBestMoves &bestMoves;
+};
 
 // The best value found so far at an interior node, and the cut-off test.
 struct TBest {
@@ -113,9 +128,8 @@ template <class G> class TSearcher
     {
     }
 
-    // The plain search's node at the given ply on Boards[ply], with its answer in BestMoves[ply].
-    std::int32_t Root(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
-                      std::int32_t alpha, std::int32_t beta);
+    // The plain search's node of root, with its answer in root.bestMoves[root.ply].
+    std::int32_t Root(const TRoot &root);
     // A helper's part: joins split points it is booked for until the search ends.
     void Serve();
     std::uint64_t Nodes() const { return nodes_; }
@@ -147,14 +161,13 @@ template <class G> class TSearcher
         return true;
     }
 
-    std::int32_t RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply);
+    std::int32_t RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, const TRoot &root);
     std::int32_t Deepen(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
                         std::int32_t depth, std::int32_t first, std::int32_t &value);
     std::int32_t BestFirst(Bits own, Bits opp, const std::int32_t *squares, std::int32_t count,
                            std::int32_t depth, std::int32_t first, std::int32_t promised,
                            std::int32_t &value);
-    std::int32_t RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
-                           std::int32_t alpha, std::int32_t beta);
+    std::int32_t RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, const TRoot &root);
     std::int32_t Node(Bits own, Bits opp, std::int32_t depth, bool passed, std::int32_t alpha,
                       std::int32_t beta);
     std::int32_t Leaf(Bits own, Bits opp, bool passed);
@@ -220,44 +233,40 @@ template <class G> void ServeSearch(void *context, std::int32_t helper)
     searcher.Serve();
 }
 
-template <class G>
-std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
-                                std::int32_t alpha, std::int32_t beta)
+template <class G> std::int32_t TSearcher<G>::Root(const TRoot &root)
 {
     if (Aborted()) {
-        BestMoves[0] = NoMove;
+        root.bestMoves[0] = NoMove;
         return 0;
     }
-    const tBoard &board = Boards[ply];
-    Bits own = BitsOfColour<G>(board, static_cast<std::uint8_t>(toMove));
-    Bits opp = BitsOfColour<G>(board, static_cast<std::uint8_t>(mover));
-    const std::int32_t depth = std::max(Level - ply, 0);
-    const bool passed = move == NoMove;
-    if (!passed && ply > 0) {
-        const std::int32_t bit = BitOfCell<G>(move);
+    Bits own = BitsOfColour<G>(root.board, static_cast<std::uint8_t>(root.toMove));
+    Bits opp = BitsOfColour<G>(root.board, static_cast<std::uint8_t>(root.mover));
+    const std::int32_t depth = std::max(root.level - root.ply, 0);
+    const bool passed = root.move == NoMove;
+    if (!passed && root.ply > 0) {
+        const std::int32_t bit = BitOfCell<G>(root.move);
         const Bits flips = Flips<G>(bit, opp, own);
         opp |= flips | BitMask<G>(bit);
         own &= ~flips;
     }
-    if (PositionTakenHook) PositionTakenHook();
     if (depth == 0) return -Leaf(own, opp, passed);
-    BestMoves[ply] = NoMove;
+    root.bestMoves[root.ply] = NoMove;
     const Bits moves = SearchMoves(own, opp);
     if (moves) {
         // Level 0 turns the values round, and a caller's own window may cut the root off: the plain
         // order then, on this thread alone.
-        if (alpha == RootAlpha && beta == RootBeta && !eval_.baby)
-            return RootSearch(own, opp, moves, depth, ply);
-        return RootMoves(own, opp, moves, depth, ply, alpha, beta);
+        if (root.alpha == RootAlpha && root.beta == RootBeta && !eval_.baby)
+            return RootSearch(own, opp, moves, depth, root);
+        return RootMoves(own, opp, moves, depth, root);
     }
     if (passed) // neither side can move: the game is over
         return FinalScoreBits<G>(opp, own, eval_);
-    const std::int32_t v = -Node(opp, own, depth - 1, true, -beta, -alpha);
+    const std::int32_t v = -Node(opp, own, depth - 1, true, -root.beta, -root.alpha);
     if (aborted_) {
-        BestMoves[0] = NoMove;
+        root.bestMoves[0] = NoMove;
         return 0;
     }
-    return -std::max(alpha, v);
+    return -std::max(root.alpha, v);
 }
 
 // The root of a search with the root window. There the value of every move exceeds alpha and none reaches
@@ -266,13 +275,13 @@ std::int32_t TSearcher<G>::Root(std::int32_t move, std::int32_t mover, std::int3
 // when it comes earlier in the square order, above it when later. The shallower passes find the move to
 // search first, so the others mostly fail low at once. A deep search shares its work with the helpers.
 template <class G>
-std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply)
+std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32_t depth, const TRoot &root)
 {
     std::int32_t squares[G::MoveCount];
     std::int32_t count = 0;
     for (std::int32_t i = 0; i < G::MoveCount; ++i)
         if (moves & BitMask<G>(BitOfCell<G>(G::SquareOrder()[i]))) squares[count++] = G::SquareOrder()[i];
-    const std::int32_t helperLimit = HelperLimit.load(std::memory_order_relaxed);
+    const std::int32_t helperLimit = root.helperLimit;
     const bool parallel = depth >= ParallelDepth<G> && helperLimit > 0;
     TSearchHelpers &helpers = TSearchHelpers::Instance();
     if (parallel) {
@@ -297,10 +306,10 @@ std::int32_t TSearcher<G>::RootSearch(Bits own, Bits opp, Bits moves, std::int32
         tableDepth_ = TableDepth;
     }
     if (best < 0) {
-        BestMoves[0] = NoMove;
+        root.bestMoves[0] = NoMove;
         return 0;
     }
-    BestMoves[ply] = squares[best];
+    root.bestMoves[root.ply] = squares[best];
     return -value;
 }
 
@@ -389,9 +398,10 @@ std::int32_t TSearcher<G>::BestFirst(Bits own, Bits opp, const std::int32_t *squ
 // The moves in the fixed square order: only a strictly greater value replaces the best move, so the first
 // square of the best value is kept, and a value at or above beta ends the node as it ends the plain search.
 template <class G>
-std::int32_t TSearcher<G>::RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, std::int32_t ply,
-                                     std::int32_t alpha, std::int32_t beta)
+std::int32_t TSearcher<G>::RootMoves(Bits own, Bits opp, Bits moves, std::int32_t depth, const TRoot &root)
 {
+    std::int32_t alpha = root.alpha;
+    const std::int32_t beta = root.beta;
     bool first = true;
     for (std::int32_t i = 0; i < G::MoveCount; ++i) {
         const std::int32_t square = G::SquareOrder()[i];
@@ -400,12 +410,12 @@ std::int32_t TSearcher<G>::RootMoves(Bits own, Bits opp, Bits moves, std::int32_
         const std::int32_t v = Child(own, opp, bit, Flips<G>(bit, own, opp), depth, first, alpha, beta);
         first = false;
         if (aborted_) {
-            BestMoves[0] = NoMove;
+            root.bestMoves[0] = NoMove;
             return 0;
         }
         if (v > alpha) {
             alpha = v;
-            BestMoves[ply] = square;
+            root.bestMoves[root.ply] = square;
             if (v >= beta) return -v;
         }
     }
@@ -798,41 +808,93 @@ template <class G> void TSearcher<G>::Serve()
     }
 }
 
+// One search on the calling thread; the positions searched are added to nodes.
 template <class G>
-std::int32_t SearchAt(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
-                      std::int32_t alpha, std::int32_t beta)
+std::int32_t SearchAt(const TRoot &root, TEvalSettings eval, const std::atomic<bool> *stop,
+                      std::uint64_t &nodes)
 {
     TSearchHelpers::Instance().WaitIdle(); // helpers of a stopped search may still be unwinding
     TableOf<G>().NewSearch();
-    TSearcher<G> searcher(ThreadStopFlag, {BabyLevel, AdvancedEngine}, nullptr, 0,
-                          BySize<G>(MainSplits8, MainSplits10));
-    const std::int32_t value = searcher.Root(move, mover, toMove, ply, alpha, beta);
-    LastNodes.store(searcher.Nodes(), std::memory_order_relaxed);
+    TSearcher<G> searcher(stop, eval, nullptr, 0, BySize<G>(MainSplits8, MainSplits10));
+    const std::int32_t value = searcher.Root(root);
+    nodes += searcher.Nodes();
     return value;
+}
+
+// Search8 and Search10: the node on the game's boards with the game's settings.
+template <class G>
+std::int32_t SearchBoards(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
+                          std::int32_t alpha, std::int32_t beta)
+{
+    std::uint64_t nodes = 0;
+    const TRoot root{.board = Boards[ply],
+                     .move = move,
+                     .mover = mover,
+                     .toMove = toMove,
+                     .ply = ply,
+                     .alpha = alpha,
+                     .beta = beta,
+                     .level = Level,
+                     .helperLimit = HelperLimit.load(std::memory_order_relaxed),
+                     .bestMoves = BestMoves};
+    return SearchAt<G>(root, {BabyLevel, AdvancedEngine}, ThreadStopFlag, nodes);
 }
 
 } // namespace
 
+TSearchRequest GameSearchRequest()
+{
+    TSearchRequest request;
+    request.Board = Boards[0];
+    request.BoardSize = BoardSize;
+    request.SideToMove = SideToMove;
+    request.Level = Level;
+    request.BabyLevel = BabyLevel;
+    request.AdvancedEngine = AdvancedEngine;
+    request.Threads = HelperLimit.load(std::memory_order_relaxed) + 1;
+    return request;
+}
+
+TSearchResult SearchPosition(const TSearchRequest &request, const std::atomic<bool> *stop)
+{
+    // The search's own best squares per ply; only the root's is handed back.
+    TBestMoves bestMoves;
+    bestMoves.fill(NoMove);
+    const TRoot root{.board = request.Board,
+                     .move = NoMove,
+                     .mover = request.SideToMove == Black ? White : Black,
+                     .toMove = request.SideToMove,
+                     .ply = 0,
+                     .alpha = RootAlpha,
+                     .beta = RootBeta,
+                     .level = request.Level,
+                     .helperLimit = std::max(request.Threads, 1) - 1,
+                     .bestMoves = bestMoves};
+    const TEvalSettings eval{request.BabyLevel, request.AdvancedEngine};
+    TSearchResult result;
+    if (request.BoardSize == 8)
+        SearchAt<Geometry8>(root, eval, stop, result.Nodes);
+    else
+        SearchAt<Geometry10>(root, eval, stop, result.Nodes);
+    result.BestMove = bestMoves[0];
+    return result;
+}
+
 std::int32_t Search8(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
                      std::int32_t alpha, std::int32_t beta)
 {
-    return SearchAt<Geometry8>(move, mover, toMove, ply, alpha, beta);
+    return SearchBoards<Geometry8>(move, mover, toMove, ply, alpha, beta);
 }
 
 std::int32_t Search10(std::int32_t move, std::int32_t mover, std::int32_t toMove, std::int32_t ply,
                       std::int32_t alpha, std::int32_t beta)
 {
-    return SearchAt<Geometry10>(move, mover, toMove, ply, alpha, beta);
+    return SearchBoards<Geometry10>(move, mover, toMove, ply, alpha, beta);
 }
 
 void SetSearchStopFlag(const std::atomic<bool> *flag)
 {
     ThreadStopFlag = flag;
-}
-
-void SetPositionTakenHook(std::function<void()> hook)
-{
-    PositionTakenHook = std::move(hook);
 }
 
 void StopSearchHelpers()
@@ -843,9 +905,4 @@ void StopSearchHelpers()
 void SetSearchThreads(std::int32_t threads)
 {
     HelperLimit.store(std::max(threads, 1) - 1, std::memory_order_relaxed);
-}
-
-std::uint64_t LastSearchNodes()
-{
-    return LastNodes.load(std::memory_order_relaxed);
 }

@@ -71,46 +71,102 @@ void LoadSheet(const std::filesystem::path &FileName, std::int32_t Frames, std::
     Height = smallH;
 }
 
-} // namespace
-
-void LoadLineImages(const std::filesystem::path &Folder, std::int32_t Style)
+// The border pictures of a style into Lineh and Linev, both left empty when either fails.
+void LoadLines(const std::filesystem::path &Folder, std::int32_t Style, std::unique_ptr<TMemBlock> &Lineh,
+               std::unique_ptr<TMemBlock> &Linev)
 {
-    LinevImage.reset();
-    LinehImage.reset();
+    Linev.reset();
+    Lineh.reset();
     if (Style != 0 && Style != 1) UnknownStyle("border pictures", Style);
     const std::string n = std::to_string(Style + 1);
     auto h = LoadBlock(Folder / ("Lineh" + n + ".jpg"), LinehWidth, LinehHeight);
     auto v = LoadBlock(Folder / ("Linev" + n + ".jpg"), LinevWidth, LinevHeight);
-    LinehImage = std::move(h);
-    LinevImage = std::move(v);
+    Lineh = std::move(h);
+    Linev = std::move(v);
+}
+
+// The sheet of one of two styles: file names Name1.jpg and Name2.jpg; what names the pictures in a failure.
+void LoadStyleSheet(const std::filesystem::path &Folder, const char *Name, const char *What,
+                    std::int32_t Style, std::int32_t Frames, std::int32_t Bands, bool Small,
+                    std::unique_ptr<TMemBlock> &Image, std::int32_t &Width, std::int32_t &Height)
+{
+    if (Style != 0 && Style != 1) {
+        Image.reset();
+        Width = Height = 0;
+        UnknownStyle(What, Style);
+    }
+    LoadSheet(Folder / (Name + std::to_string(Style + 1) + ".jpg"), Frames, Bands, Small, Image, Width,
+              Height);
+}
+
+void LoadFigures(const std::filesystem::path &Folder, std::int32_t FigureStyle, bool Small,
+                 std::unique_ptr<TMemBlock> &Image, std::int32_t &Width, std::int32_t &Height)
+{
+    // The frame count of a style that names no file does not matter: it fails first.
+    LoadStyleSheet(Folder, "Figs", "disc pictures", FigureStyle, FigureFrameCount(FigureStyle),
+                   FigureBandCount, Small, Image, Width, Height);
+}
+
+void LoadHelp(const std::filesystem::path &Folder, std::int32_t HelpStyle, bool Small,
+              std::unique_ptr<TMemBlock> &Image, std::int32_t &Width, std::int32_t &Height)
+{
+    LoadStyleSheet(Folder, "Help", "help pictures", HelpStyle, HelpFrameCount, HelpBandCount, Small, Image,
+                   Width, Height);
+}
+
+} // namespace
+
+void LoadLineImages(const std::filesystem::path &Folder, std::int32_t Style)
+{
+    LoadLines(Folder, Style, LinehImage, LinevImage);
 }
 
 void LoadFigureImages(const std::filesystem::path &Folder, std::int32_t FigureStyle, bool Small)
 {
     SetFigureColourNames(FigureStyle);
-    LoadFigureSheet(Folder, FigureStyle, Small);
-}
-
-void LoadFigureSheet(const std::filesystem::path &Folder, std::int32_t FigureStyle, bool Small)
-{
-    if (FigureStyle != 0 && FigureStyle != 1) {
-        FigureImage.reset();
-        FigureImageWidth = FigureImageHeight = 0;
-        UnknownStyle("disc pictures", FigureStyle);
-    }
-    LoadSheet(Folder / ("Figs" + std::to_string(FigureStyle + 1) + ".jpg"), FigureFrameCount(FigureStyle),
-              FigureBandCount, Small, FigureImage, FigureImageWidth, FigureImageHeight);
+    LoadFigures(Folder, FigureStyle, Small, FigureImage, FigureImageWidth, FigureImageHeight);
 }
 
 void LoadHelpImage(const std::filesystem::path &Folder, std::int32_t HelpStyle, bool Small)
 {
-    if (HelpStyle != 0 && HelpStyle != 1) {
-        HelpImage.reset();
-        HelpImageWidth = HelpImageHeight = 0;
-        UnknownStyle("help pictures", HelpStyle);
+    LoadHelp(Folder, HelpStyle, Small, HelpImage, HelpImageWidth, HelpImageHeight);
+}
+
+void LoadLineImages(TSkinSet &Set, const std::filesystem::path &Folder, std::int32_t Style)
+{
+    TSkinBorder &lines = Set.Lines.emplace();
+    LoadLines(Folder, Style, lines.Lineh, lines.Linev);
+}
+
+void LoadFigureSheet(TSkinSet &Set, const std::filesystem::path &Folder, std::int32_t FigureStyle, bool Small)
+{
+    TSkinSheet &sheet = Set.Figures.emplace();
+    LoadFigures(Folder, FigureStyle, Small, sheet.Image, sheet.Width, sheet.Height);
+}
+
+void LoadHelpImage(TSkinSet &Set, const std::filesystem::path &Folder, std::int32_t HelpStyle, bool Small)
+{
+    TSkinSheet &sheet = Set.Help.emplace();
+    LoadHelp(Folder, HelpStyle, Small, sheet.Image, sheet.Width, sheet.Height);
+}
+
+void SwapInSkins(TSkinSet &Set)
+{
+    if (Set.Lines) {
+        LinehImage = std::move(Set.Lines->Lineh);
+        LinevImage = std::move(Set.Lines->Linev);
     }
-    LoadSheet(Folder / ("Help" + std::to_string(HelpStyle + 1) + ".jpg"), HelpFrameCount, HelpBandCount,
-              Small, HelpImage, HelpImageWidth, HelpImageHeight);
+    if (Set.Figures) {
+        FigureImage = std::move(Set.Figures->Image);
+        FigureImageWidth = Set.Figures->Width;
+        FigureImageHeight = Set.Figures->Height;
+    }
+    if (Set.Help) {
+        HelpImage = std::move(Set.Help->Image);
+        HelpImageWidth = Set.Help->Width;
+        HelpImageHeight = Set.Help->Height;
+    }
+    Set = {};
 }
 
 void SetFigureColourNames(std::int32_t FigureStyle)

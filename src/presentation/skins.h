@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "presentation/mem_block.h"
 
@@ -50,11 +51,32 @@ void LoadLineImages(const std::filesystem::path &Folder, std::int32_t Style);
 // Sets the colour names first, then loads "Figs1.jpg" (style 0, 915 x 488) or "Figs2.jpg" (style 1,
 // 1525 x 488); Small resamples the sheet to 49-pixel squares (735 x 392 or 1225 x 392).
 void LoadFigureImages(const std::filesystem::path &Folder, std::int32_t FigureStyle, bool Small);
-// The sheet alone, leaving the colour names as they are (a reload on another thread: the names are the
-// main thread's).
-void LoadFigureSheet(const std::filesystem::path &Folder, std::int32_t FigureStyle, bool Small);
 // "Help1.jpg" (style 0) or "Help2.jpg" (style 1), 2440 x 122; Small gives 1960 x 98.
 void LoadHelpImage(const std::filesystem::path &Folder, std::int32_t HelpStyle, bool Small);
+
+// A set of skin pictures loaded apart from the ones above, by a reload on a thread of its own: the loading
+// thread fills its own set while the window keeps drawing from the pictures it has, and the main thread
+// swaps the set in once the thread has ended. Each kind that was loaded is there as its loader left it
+// (empty with its sizes 0 after a failure); a kind not loaded is absent and stays as it is.
+struct TSkinSheet {
+    std::unique_ptr<TMemBlock> Image;
+    std::int32_t Width = 0, Height = 0;
+};
+struct TSkinBorder {
+    std::unique_ptr<TMemBlock> Lineh, Linev;
+};
+struct TSkinSet {
+    std::optional<TSkinBorder> Lines;
+    std::optional<TSkinSheet> Figures, Help;
+};
+// The loaders above, into Set; they fail as those do. The figure sheet comes without the colour names,
+// which are the main thread's.
+void LoadLineImages(TSkinSet &Set, const std::filesystem::path &Folder, std::int32_t Style);
+void LoadFigureSheet(TSkinSet &Set, const std::filesystem::path &Folder, std::int32_t FigureStyle,
+                     bool Small);
+void LoadHelpImage(TSkinSet &Set, const std::filesystem::path &Folder, std::int32_t HelpStyle, bool Small);
+// Replaces the pictures above with those of Set that were loaded (main thread); Set gives them up.
+void SwapInSkins(TSkinSet &Set);
 // Style 0: "Yellow" and "Green"; style 1: "Bright" and "Dark"; any other value changes nothing.
 void SetFigureColourNames(std::int32_t FigureStyle);
 // Replaces the back buffer with one of Width x Height pixels (contents undefined until drawn).

@@ -140,7 +140,8 @@ class TReversiForm : public QMainWindow
     // The waits that keep handling events, for tests to act inside them: the hook runs on every pass.
     enum class TWaitKind { Engine, Flip, Skins };
     std::function<void(TWaitKind)> OnWaitPass;
-    // Runs on the loading thread before the skins are reloaded (tests make the reload slow with it).
+    // Runs on the loading thread before the skins are reloaded, as it was when the reload began (tests make
+    // the reload slow with it).
     std::function<void()> OnSkinReload;
 
     // Drawing, animation and sound (ReversiForm_draw.cpp).

@@ -60,7 +60,7 @@ void TReversiForm::HintItemClick()
     SetWindowCursor(Qt::WaitCursor);
     std::int32_t sq = NoMove;
     {
-        // The search reads the shown position: undo, redo and the move list wait for it.
+        // The hint is for the shown position: undo, redo and the move list wait for it.
         TTurnScope turn(*this);
         DisableUndoButtons();
         sq = ComputeComputerMove();

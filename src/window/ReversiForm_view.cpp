@@ -52,7 +52,7 @@ std::int32_t ChosenStyle(const QComboBox *combo, std::int32_t current)
 
 // Loads one kind of picture in the chosen style; when that fails, the old style comes back (and is loaded
 // again, as the board size may have changed) and the reasons are added to failures. Runs on the loading
-// thread: style is the thread's own copy, which the window takes over afterwards.
+// thread: style and failures are the thread's own, which the window takes over afterwards.
 template <class Load>
 void LoadStyle(Load load, std::int32_t &style, std::int32_t old, std::vector<std::string> &failures)
 {
@@ -210,30 +210,36 @@ void TReversiForm::RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, 
     SqHalf = BoardSize == 8 ? 30 : 25;
     const std::filesystem::path data = DataFolder().toStdString();
     const bool small = BoardSize == 10;
-    // The loading thread works on copies of the styles and touches nothing but the skin pictures, which
-    // nobody reads meanwhile: the view stands still, the board and the commands that would change the game
-    // or the pictures refuse, and the peer's messages wait.
+    // The loading thread builds a set of pictures of its own from copies of what it needs (the folder, the
+    // size, the styles, the test's hook), and the window swaps the set in once the thread has ended: the
+    // thread reads nothing the window's events may change meanwhile. While it loads, the view stands still,
+    // the board and the commands that would change the game or the pictures refuse, and the peer's
+    // messages wait.
     std::int32_t borderStyle = BorderSet, figureStyle = FigureSet, helpStyle = HelpSet;
     std::vector<std::string> failures;
+    TSkinSet loaded;
     {
         TReloadScope reload(*this);
         RunBehindBusyAnimation<TUnPackThread>(
             centralWidget(), BusyPanelOrigin(ClientWidth(), ClientHeight(), TStatusBar::BarHeight),
-            [&] {
-                if (OnSkinReload) OnSkinReload();
+            // Values in; the styles it may take back, the failures and the pictures out, read after it.
+            [data, small, border, figures, help, oldBorder, oldFigures, oldHelp, beforeLoading = OnSkinReload,
+             &borderStyle, &figureStyle, &helpStyle, &failures, &loaded] {
+                if (beforeLoading) beforeLoading();
                 if (border)
-                    LoadStyle([&](std::int32_t style) { LoadLineImages(data, style); }, borderStyle,
+                    LoadStyle([&](std::int32_t style) { LoadLineImages(loaded, data, style); }, borderStyle,
                               oldBorder, failures);
                 if (figures)
-                    LoadStyle([&](std::int32_t style) { LoadFigureSheet(data, style, small); }, figureStyle,
-                              oldFigures, failures);
+                    LoadStyle([&](std::int32_t style) { LoadFigureSheet(loaded, data, style, small); },
+                              figureStyle, oldFigures, failures);
                 if (help)
-                    LoadStyle([&](std::int32_t style) { LoadHelpImage(data, style, small); }, helpStyle,
-                              oldHelp, failures);
+                    LoadStyle([&](std::int32_t style) { LoadHelpImage(loaded, data, style, small); },
+                              helpStyle, oldHelp, failures);
             },
             [this] {
                 if (OnWaitPass) OnWaitPass(TWaitKind::Skins);
             });
+        SwapInSkins(loaded);
         TakeStyleBack(BorderSet, borderStyle, SideDlg ? SideDlg->ComboBox6 : nullptr);
         TakeStyleBack(FigureSet, figureStyle, SideDlg ? SideDlg->ComboBox1 : nullptr);
         TakeStyleBack(HelpSet, helpStyle, SideDlg ? SideDlg->ComboBox3 : nullptr);

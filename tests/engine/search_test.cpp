@@ -201,6 +201,41 @@ TEST_F(SearchTest, HelperThreadsChangeNoAnswer)
     EXPECT_EQ(mismatches, 0) << first.str();
 }
 
+// The engine thread's way in (a request, searched on its own) chooses the square that the game-board
+// routines choose, which the agreement tests below hold to the plain search; and the request holds all that
+// the search reads, so the game may change once it is made.
+TEST_F(SearchTest, ARequestIsSearchedAsTheGameItWasTakenFrom)
+{
+    struct TCase {
+        std::int32_t size, level;
+        bool advanced;
+        std::int32_t firstMove, lastMove, threads;
+    };
+    const TCase cases[] = {{8, 0, false, 0, 60, 0},  {8, 3, true, 10, 50, 0},  {8, 8, false, 20, 40, 0},
+                           {8, 9, true, 25, 45, 1},  {10, 1, true, 0, 96, 0},  {10, 4, false, 20, 80, 0},
+                           {10, 7, true, 40, 70, 0}, {10, 6, false, 30, 60, 1}};
+    const TTestPosition other = RandomPositions(10, 3, 1, 50, 50)[0];
+    std::int32_t mismatches = 0;
+    std::ostringstream first;
+    for (const TCase &c : cases) {
+        SetSearchThreads(c.threads > 0 ? c.threads : 1 << 16);
+        for (const TTestPosition &p : RandomPositions(c.size, 300 + static_cast<std::uint64_t>(c.level),
+                                                      Scaled(12), c.firstMove, c.lastMove, 3)) {
+            LoadPosition(p);
+            SetPlayingLevel(c.level, c.advanced);
+            const std::int32_t onTheBoards = FastChoice();
+            const TSearchRequest request = GameSearchRequest();
+            LoadPosition(other); // another game, with other settings
+            SetPlayingLevel(c.level == 9 ? 1 : 9, !c.advanced);
+            const std::int32_t requested = SearchPosition(request, nullptr).BestMove;
+            if (requested != onTheBoards && mismatches++ == 0)
+                first << "first: size " << c.size << " level " << c.level << " move " << p.moveNumber
+                      << ": on the boards " << onTheBoards << ", requested " << requested;
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << first.str();
+}
+
 struct TAgreementCase {
     std::int32_t size;
     std::int32_t level; // 0 is level 1 with BabyLevel

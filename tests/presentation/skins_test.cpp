@@ -161,6 +161,85 @@ TEST_F(Skins, NamesAreSetBeforeAnyFileIsReadAndFailuresLeaveNoImage)
     EXPECT_EQ(GetWhiteName(), "Bright") << "an unknown style changes no name";
 }
 
+// A reload fills a set of its own while the window goes on drawing from the pictures it has; swapping the
+// set in replaces exactly the kinds it loaded, a failed one as the loader above leaves it (empty), and
+// keeps the others.
+TEST_F(Skins, ASetLoadsApartFromThePicturesShownAndIsSwappedIn)
+{
+    struct TCase {
+        bool lines, figures, help, small;
+        std::string missing; // a file of style 1 that cannot be read
+    };
+    const TCase cases[] = {{true, false, false, false, ""},        {false, true, false, true, ""},
+                           {false, false, true, false, ""},        {true, true, true, true, ""},
+                           {false, true, true, true, "Figs2.jpg"}, {true, true, false, false, "Linev2.jpg"},
+                           {true, false, true, true, "Help2.jpg"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.lines ? "lines " : "") + (c.figures ? "figures " : "") +
+                     (c.help ? "help " : "") + (c.small ? "small " : "") + c.missing);
+        WriteAll();
+        if (!c.missing.empty()) std::filesystem::remove(Folder.Path() / c.missing);
+        LoadLineImages(Folder.Path(), 0);
+        LoadFigureImages(Folder.Path(), 0, false);
+        LoadHelpImage(Folder.Path(), 0, false);
+        const TMemBlock *lineh = LinehImage.get(), *linev = LinevImage.get();
+        const TMemBlock *figures = FigureImage.get(), *help = HelpImage.get();
+
+        TSkinSet set;
+        std::vector<std::string> failures;
+        const auto load = [&failures](auto loader) {
+            try {
+                loader();
+            } catch (const EPictureError &e) {
+                failures.push_back(e.what());
+            }
+        };
+        if (c.lines) load([&] { LoadLineImages(set, Folder.Path(), 1); });
+        if (c.figures) load([&] { LoadFigureSheet(set, Folder.Path(), 1, c.small); });
+        if (c.help) load([&] { LoadHelpImage(set, Folder.Path(), 1, c.small); });
+        // What the window shows has not changed.
+        EXPECT_TRUE(LinehImage.get() == lineh && LinevImage.get() == linev);
+        EXPECT_EQ(FigureImage.get(), figures);
+        EXPECT_EQ(FigureImageWidth, 915);
+        EXPECT_EQ(HelpImage.get(), help);
+        EXPECT_EQ(HelpImageHeight, 122);
+        ASSERT_EQ(failures.size(), c.missing.empty() ? 0u : 1u);
+        if (!c.missing.empty()) {
+            EXPECT_NE(failures[0].find(c.missing), std::string::npos) << failures[0];
+        }
+
+        SwapInSkins(set);
+        EXPECT_FALSE(set.Lines || set.Figures || set.Help);
+        const auto failed = [&c](const char *file) { return c.missing == file; };
+        if (!c.lines)
+            EXPECT_TRUE(LinehImage.get() == lineh && LinevImage.get() == linev);
+        else if (failed("Linev2.jpg"))
+            EXPECT_FALSE(LinehImage || LinevImage);
+        else
+            EXPECT_TRUE(LinehImage && LinevImage && LinehImage.get() != lineh && LinevImage.get() != linev);
+        // A sheet: kept when not loaded, empty when its file failed, else new at the size for the board.
+        const auto expectSheet = [&](bool loaded, const char *file, const TMemBlock *before,
+                                     const std::unique_ptr<TMemBlock> &image, std::int32_t width,
+                                     std::int32_t height, std::int32_t frames, std::int32_t bands) {
+            SCOPED_TRACE(file);
+            if (!loaded) {
+                EXPECT_EQ(image.get(), before);
+            } else if (failed(file)) {
+                EXPECT_FALSE(image);
+                EXPECT_EQ(width, 0);
+                EXPECT_EQ(height, 0);
+            } else {
+                EXPECT_TRUE(image && image.get() != before);
+                EXPECT_EQ(width, (c.small ? 49 : 61) * frames);
+                EXPECT_EQ(height, (c.small ? 49 : 61) * bands);
+            }
+        };
+        expectSheet(c.figures, "Figs2.jpg", figures, FigureImage, FigureImageWidth, FigureImageHeight, 25, 8);
+        expectSheet(c.help, "Help2.jpg", help, HelpImage, HelpImageWidth, HelpImageHeight, 40, 2);
+        FreeSkinImages();
+    }
+}
+
 TEST_F(Skins, BackBufferFollowsTheBoardSizeAndFreeingEmptiesEverything)
 {
     CreateBackBuffer(BackBufferSideFor(8), BackBufferSideFor(8));

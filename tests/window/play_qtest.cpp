@@ -2,7 +2,7 @@
 // statistics, and the computer thinking while the window stays live.
 #include "options_fixture.h"
 
-#include "engine/search.h"
+#include "engine/engine_thread.h"
 #include "platform/async_timer.h"
 #include "presentation/board_view.h"
 
@@ -55,29 +55,23 @@ int ThreadsOfThisProcess()
     return static_cast<int>(names.size() - names.count(QStringLiteral("Thread (pooled)")));
 }
 
-// Holds every search at the point where it has read its position (see SetPositionTakenHook) until Open,
-// so the main thread can change the position while a search is surely under way. Waits at most 10 s.
-class TPositionGate
+// Holds every engine thread before its search (see SetBeforeSearchHook) until Open, so that the window
+// surely waits on the computer while a test acts. Waits at most 10 s.
+class TSearchGate
 {
   public:
-    TPositionGate()
+    TSearchGate()
     {
-        SetPositionTakenHook([this] {
+        SetBeforeSearchHook([this] {
             std::unique_lock<std::mutex> hold(lock);
-            taken = true;
             changed.wait_for(hold, std::chrono::seconds(10), [this] { return opened; });
         });
     }
-    ~TPositionGate()
+    ~TSearchGate()
     {
         Open();
-        StopEngineThread(); // no search may be inside the hook when it goes
-        SetPositionTakenHook(nullptr);
-    }
-    bool Taken()
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        return taken;
+        StopEngineThread(); // no thread may be inside the hook when the gate goes
+        SetBeforeSearchHook(nullptr);
     }
     bool Opened()
     {
@@ -96,7 +90,7 @@ class TPositionGate
   private:
     std::mutex lock;
     std::condition_variable changed;
-    bool taken = false, opened = false;
+    bool opened = false;
 };
 
 std::uint32_t Counter(std::size_t offset)
@@ -446,9 +440,9 @@ TEST_F(WindowTest, TheWindowStaysLiveWhileTheComputerThinks)
     PlayOpening(36);
     int framesDuringSearch = 0, lastFrame = -1, samplesDuringSearch = 0;
     bool menuStayedOn = false, cursorWasNotWait = false;
-    // The search holds on once it has its position until the window has shown two frames meanwhile:
-    // a fast search must not make the test pass or fail by chance.
-    TPositionGate gate;
+    // The search holds on until the window has shown two frames meanwhile: a fast search must not make the
+    // test pass or fail by chance.
+    TSearchGate gate;
     TSampler sampler([&] {
         if (!EngineRunning) return;
         ++samplesDuringSearch;
@@ -484,20 +478,19 @@ TEST_F(WindowTest, TheAnswerIsNotPlayedOnAReplacedPosition)
 {
     Start(kDeepSearch);
     PlayOpening(34);
-    // The search holds on once it has read its position, until the position has been replaced.
-    TPositionGate gate;
+    // A command replaces the position while the computer thinks: at once, in the window's first pass of
+    // the wait, since the search works on its own copy of the position it was asked about.
     tBoard replaced{};
-    TSampler sampler([&] {
-        if (!gate.Taken() || gate.Opened()) return;
-        // A command replaces the position while the computer thinks.
+    bool replacedDuringSearch = false;
+    OnceInWait(*form, TReversiForm::TWaitKind::Engine, replacedDuringSearch, [&] {
         SetPosition({"", "", "", "", "....WB", "....BW"}, Black);
         replaced = Boards[0];
-        gate.Open();
     });
     const int before = History->Count;
     const std::int32_t sq = FirstLegalSquare();
     ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
-    ASSERT_TRUE(gate.Opened()) << "the position was never replaced during the search";
+    form->OnWaitPass = nullptr;
+    ASSERT_TRUE(replacedDuringSearch) << "the position was never replaced during the search";
     EXPECT_EQ(History->Count, before + 1);
     EXPECT_EQ(Boards[0], replaced);
     EXPECT_EQ(SideToMove, Black);
@@ -518,7 +511,7 @@ TEST_F(WindowTest, ClosingDuringASearchLeavesNoThreadBehind)
     Start(kDeepSearch);
     PlayOpening(38);
     bool closed = false;
-    TPositionGate gate; // the search holds on once it has its position, until the window has closed
+    TSearchGate gate; // the search holds on until the window has closed
     TSampler sampler([&] {
         if (EngineRunning && !closed) {
             closed = true;

@@ -271,6 +271,33 @@ TEST_F(OptionsTest, ASlowReloadKeepsTheWindowLiveAndTheGameAsItWas)
     EXPECT_EQ(History->Count, 4);
 }
 
+// The reload builds its pictures apart: while it loads, the pictures the window has stay as they are, and
+// the new ones come in whole once the loading has ended.
+TEST_F(OptionsTest, TheShownPicturesStayUntilTheReloadHasEnded)
+{
+    Start();
+    const std::int32_t figures = FigureSet;
+    const TMemBlock *shown = FigureImage.get();
+    const std::int32_t width = FigureImageWidth;
+    std::atomic<bool> release{false};
+    SlowReload(*form, release);
+    int passes = 0;
+    bool unchanged = true;
+    form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
+        if (kind != TReversiForm::TWaitKind::Skins) return;
+        ++passes;
+        release = true;
+        unchanged = unchanged && FigureImage.get() == shown && FigureImageWidth == width;
+    };
+    (figures == 0 ? form->SelFig2 : form->SelFig1)->trigger();
+    form->OnSkinReload = nullptr;
+    form->OnWaitPass = nullptr;
+    EXPECT_GE(passes, 1);
+    EXPECT_TRUE(unchanged);
+    EXPECT_NE(FigureImage.get(), shown);
+    EXPECT_EQ(FigureImageWidth, FigureFrameCount(1 - figures) * SqSize);
+}
+
 // The move list shown or hidden while the pictures load keeps the window's centre: the reload's own
 // re-centring starts from the window as it is once the pictures are in, not as it was before.
 TEST_F(OptionsTest, TheMoveListSwitchedDuringAReloadKeepsTheWindowsCentre)
