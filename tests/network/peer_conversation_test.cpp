@@ -91,7 +91,7 @@ class TScript
         sent = out.Write;
         if (out.DropPeer) {
             dropOn = talk.Link();
-            does = "DropPeer" + (does.empty() ? "" : " " + does);
+            does = std::string("DropPeer").append(does.empty() ? "" : " ").append(does);
         }
         now += std::chrono::seconds(1);
         return does;
