@@ -93,7 +93,7 @@ struct TNetActions {
     std::vector<TNetAction> Actions;
 };
 
-// Where the conversation stands. The first five are the game's flags under their old names.
+// Where the conversation stands. The first five are the flags the game has always kept under these names.
 struct TPeerState {
     bool isserver = false;       // this side accepted the connection: the answering side
     bool connectflag = false;    // a peer's connection is up and counts
@@ -240,8 +240,9 @@ class TPeerConversation
     std::uint64_t Link() const { return link; }
     const TPeerQueue &Queue() const { return queue; }
     const TPeerReader &Reader() const { return reader; }
-    TPeerOutbox &Outbox() { return outbox; }
     const TPeerOutbox &Outbox() const { return outbox; }
+    // Tests give the outbox gaps longer than any slowness.
+    TPeerOutbox &Outbox() { return outbox; }
 
   private:
     TPeerState state;

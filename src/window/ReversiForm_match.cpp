@@ -177,8 +177,8 @@ void TReversiForm::dropEvent(QDropEvent *event)
 
 bool TReversiForm::AbandonNetworkGame()
 {
+    if (!Net || !Net->Conversation.State().connectflag) return true;
     const TPeerConversation &talk = Net->Conversation;
-    if (!talk.State().connectflag) return true;
     const std::uint64_t link = talk.Link();
     if (!AskYesNo(this, QStringLiteral("NETWORK: Do you want abort network game?"))) return false;
     // The question waited: the peer may have left meanwhile (nothing is left to abandon), and another
