@@ -64,7 +64,7 @@ test-tsan: build-tsan
 
 # The fuzz harnesses (clang), each run once over the seeds fuzz_seeds writes: they keep building, and every
 # valid input still passes them. Fuzzing itself is done by hand (tools/fuzz/CMakeLists.txt says how).
-FUZZERS = match_file peer_message key_sequences lzh32 intro_data mem_block
+FUZZERS = match_file peer_message peer_conversation key_sequences lzh32 intro_data mem_block
 build-fuzz: setup
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DVELTO_FUZZ=ON -DVELTO_WERROR=$(WERROR)

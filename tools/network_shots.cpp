@@ -80,9 +80,9 @@ int main(int argc, char **argv)
     };
     form.Net->CallDlg->NetCallAddress->setText("GAMEBOX");
     showAndShoot(form.Net->CallDlg, "04-call-dialog");
-    CallerName = "LIVINGROOM-PC";
-    CallerColourText = QString::fromStdString(BlackName);
-    CallerSizeText = "10 x 10";
+    form.Net->CallReq->CallerName = "LIVINGROOM-PC";
+    form.Net->CallReq->CallerColourText = QString::fromStdString(BlackName);
+    form.Net->CallReq->CallerSizeText = "10 x 10";
     form.Net->CallReq->setModal(false);
     form.Net->CallReq->show();
     for (int i = 0; i < 73; ++i)

@@ -45,9 +45,6 @@ std::string WhiteName;
 std::string BlackName;
 const std::string GameTitle = "Velto Reversi 4.50";
 std::uint64_t GameSerial = 0;
-bool RemoteMovePending = false;
-std::int32_t RemoteX = 0;
-std::int32_t RemoteY = 0;
 
 bool SoundOn = false, MusicOn = false, AnimationOn = false, UseTray = false, CallWhite = false, Call8x8 = false,
      ShowPrevMove = false, ShowAvailMoves = false;

@@ -109,9 +109,6 @@ extern const std::string GameTitle;
 // window handles events marks the game with it (game_mark.h) to learn afterwards whether the game it waited
 // for is still the one on the board.
 extern std::uint64_t GameSerial;
-extern bool RemoteMovePending;
-extern std::int32_t RemoteX;
-extern std::int32_t RemoteY;
 
 // Settings held beside the game state (loaded and written by the settings store).
 extern bool SoundOn, MusicOn, AnimationOn, UseTray, CallWhite, Call8x8, ShowPrevMove, ShowAvailMoves;

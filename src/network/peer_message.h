@@ -121,6 +121,7 @@ struct TCallInfo {
     bool NetPlaysBlack = false; // the caller chose white, so the answering side plays black
     bool NetBoard10 = true;     // only "8" means 8 x 8
     std::string CallerName;     // UTF-8, at most 15 characters
+    bool operator==(const TCallInfo &) const = default;
 };
 // A call too short to carry the colour and the size is refused.
 std::optional<TCallInfo> ParseCall(const PeerMessage &m);
@@ -128,6 +129,7 @@ std::optional<TCallInfo> ParseCall(const PeerMessage &m);
 // A move inside a board of boardSize: column and row both within 0..boardSize - 1, else refused.
 struct TMoveInfo {
     std::int32_t X = 0, Y = 0;
+    bool operator==(const TMoveInfo &) const = default;
 };
 std::optional<TMoveInfo> ParseMove(const PeerMessage &m, std::int32_t boardSize);
 

@@ -11,9 +11,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-bool NetPlaysBlack = false;
-bool NetBoard10 = false;
-
 QHostAddress TNetLink::ListenAddress = QHostAddress(QHostAddress::Any);
 int TNetLink::ConnectTimeLimitMs = 20000;
 
@@ -88,7 +85,7 @@ void TNetLink::Drop(QTcpSocket *socket)
 
 THeldPeerMessages::THeldPeerMessages(TNetLink &net) : net(net)
 {
-    ++net.Held;
+    net.Hold();
 }
 
 THeldPeerMessages::~THeldPeerMessages()
@@ -98,14 +95,75 @@ THeldPeerMessages::~THeldPeerMessages()
 
 void TNetLink::Release()
 {
-    if (--Held == 0 && !Queue.empty() && OnReleased) OnReleased();
+    if (Conversation.Release() && OnReleased) OnReleased();
 }
 
-void TNetLink::ForgetPeerMessages()
+void TNetLink::StopConnecting()
 {
-    Queue.clear();
-    Reader.Reset();
-    FlushTimer->stop();
+    ConnectTimer->stop();
+    if (!ConnectAnimation) return;
+    ConnectAnimation->Terminate();
+    WaitForBusyAnimation();
+    ConnectAnimation.reset();
+    form->update();
+}
+
+bool TNetLink::CarryOut(const TNetAction &a, QTcpSocket *accepted)
+{
+    switch (a.Kind) {
+    case TNetActionKind::CloseLine:
+        StopConnecting();
+        // On the answering side closing the listening socket drops every connection it accepted.
+        if (a.Answering)
+            CloseServer();
+        else
+            DropClientSocket();
+        return true;
+    case TNetActionKind::TakeAccepted:
+        // A caller refused earlier but still connected has had its answer.
+        if (ServerPeer) {
+            Connections.removeAll(ServerPeer.data());
+            Drop(ServerPeer);
+        }
+        ServerPeer = accepted;
+        return true;
+    case TNetActionKind::AnswerBusy:
+        accepted->write(QByteArray::fromStdString(a.Text));
+        return true;
+    case TNetActionKind::AwaitQuiet:
+        FlushTimer->start();
+        return true;
+    case TNetActionKind::StopQuiet:
+        FlushTimer->stop();
+        return true;
+    default:
+        return false;
+    }
+}
+
+QTcpSocket *TNetLink::PeerSocket() const
+{
+    QTcpSocket *s = Conversation.State().isserver ? ServerPeer.data() : RevClientSocket;
+    return s && s->state() == QAbstractSocket::ConnectedState ? s : nullptr;
+}
+
+bool TNetLink::SendWaiting()
+{
+    QTcpSocket *s = PeerSocket();
+    if (!s) return true;
+    const auto now = TPeerConversation::Clock::now();
+    const TPeerConversation::TOutgoing out =
+        Conversation.Outgoing(now, static_cast<std::size_t>(s->bytesToWrite()));
+    for (const std::string &wire : out.Write) {
+        s->write(wire.data(), static_cast<qint64>(wire.size()));
+        // Out now, not when the window's loop next comes round: the gap to the next message counts from here.
+        s->flush();
+    }
+    if (out.Due)
+        SendTimer->start(static_cast<int>(out.Due->count()));
+    else
+        SendTimer->stop();
+    return !out.DropPeer;
 }
 
 bool TNetLink::eventFilter(QObject *watched, QEvent *event)

@@ -1,27 +1,24 @@
 // What the main window keeps for network play: the listening socket and its accepted connections, the
-// calling socket, the reader that cuts the peer's stream into messages, and the network dialogs that live
-// for the whole run. The main window's handlers (ReversiForm_net.cpp) drive it; everything runs on the
-// main thread.
+// calling socket, the timers of the quiet, the pacing and the call's time limit, the conversation's rules
+// (TPeerConversation), and the network dialogs that live for the whole run. The main window's handlers
+// (ReversiForm_net.cpp) feed the conversation its events and carry out what it asks; everything runs on
+// the main thread.
 #pragma once
 
 #include "window/window_layer.h"
 
-#include "network/peer_message.h"
-#include "network/peer_outbox.h"
+#include "network/peer_conversation.h"
 
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 class QTcpServer;
 class QTcpSocket;
@@ -43,10 +40,6 @@ class ESocketError : public std::runtime_error
     }
     int ErrorCode;
 };
-
-// The colour and board size agreed by the call: the local player has colour 3; the game is 10 x 10.
-extern bool NetPlaysBlack;
-extern bool NetBoard10;
 
 class TNetLink;
 
@@ -82,7 +75,6 @@ class TNetLink : public QObject
     QList<QTcpSocket *> Connections; // accepted and still open, oldest first
     QPointer<QTcpSocket> ServerPeer; // the accepted connection that counts (answering side)
     QTcpSocket *RevClientSocket = nullptr;
-    QString CalledAddress; // the address the calling side typed
 
     // Opens or closes listening; closing also drops every accepted connection.
     bool OpenServer();
@@ -94,80 +86,34 @@ class TNetLink : public QObject
     void DropClientSocket();
     // Closes one connection from this side without its events reaching the window.
     static void Drop(QTcpSocket *socket);
+    // The connection of the peer that counts, while it is up.
+    QTcpSocket *PeerSocket() const;
+    // The call is no longer being opened: its time limit and its "Connecting..." panel end.
+    void StopConnecting();
 
-    // The peer's messages, cut from the stream and handled in order.
-    TPeerReader Reader;
-    struct TQueued {
-        PeerMessage Message;
-        bool Answering; // read by the answering side
-    };
-    // The messages read and not yet handled, and what they cost: a peer may send faster than a wait lets
-    // them be handled, and beyond PeerWaitingLimit it is dropped.
-    class TQueue
-    {
-      public:
-        void push_back(TQueued q)
-        {
-            bytes += Cost(q);
-            items.push_back(std::move(q));
-        }
-        TQueued pop_front()
-        {
-            TQueued q = std::move(items.front());
-            items.pop_front();
-            bytes -= Cost(q);
-            return q;
-        }
-        std::deque<TQueued> TakeAll()
-        {
-            bytes = 0;
-            return std::exchange(items, {});
-        }
-        void clear() { TakeAll(); }
-        bool empty() const { return items.empty(); }
-        std::size_t size() const { return items.size(); }
-        std::size_t Bytes() const { return bytes; }
-        bool Any(NetMessageKind kind) const
-        {
-            return std::any_of(items.begin(), items.end(),
-                               [kind](const TQueued &q) { return q.Message.Kind == kind; });
-        }
+    // The rules of the conversation and everything they keep: the flags, the agreed terms, the reader, the
+    // queue of the peer's messages with its holds, and the outbox.
+    TPeerConversation Conversation;
 
-      private:
-        static std::size_t Cost(const TQueued &q) { return sizeof(TQueued) + q.Message.Payload.size(); }
-        std::deque<TQueued> items;
-        std::size_t bytes = 0;
-    };
-    TQueue Queue;
     QTimer *FlushTimer = nullptr;   // the stream's quiet: a waiting message is then taken as it is
     QTimer *ConnectTimer = nullptr; // the call's time limit
     std::unique_ptr<TConnectThread> ConnectAnimation;
-    void ForgetPeerMessages();
 
-    // A peer is linked: from the connection that counts until the network game's end. Link advances at
-    // every change, so code that waited in a box can tell whether it still talks to the same peer.
-    bool PeerLinked = false;
-    std::uint64_t Link = 0;
     // While a peer's move waits for the local flip (or the skins reload), the messages after it wait in the
     // queue, so each move is checked against the position the one before it left. Release ends one hold;
     // after the last, OnReleased hands what waited to the window's dispatch.
-    int Held = 0;
+    void Hold() { Conversation.Hold(); }
     void Release();
     std::function<void()> OnReleased;
 
-    // What this side sends leaves one message at a time, spaced so that each reaches the peer as a read of
-    // its own; SendTimer calls again when the next may leave. Messages for one peer are never sent to the
-    // next: a new link forgets them.
-    TPeerOutbox Outbox;
-    QTimer *SendTimer = nullptr;
-    // The peer has left too much unread, or sent more than can wait: its line is being dropped, and nothing
-    // more is sent to it or taken from it.
-    bool Dropping = false;
+    // Carries out what the conversation asks of the sockets and the quiet's timer (accepted: the connection
+    // just accepted); false for the actions that are the window's.
+    bool CarryOut(const TNetAction &a, QTcpSocket *accepted);
 
-    // Where the conversation stands, so that a peer cannot skip a step.
-    bool AwaitingAnswer = false; // calling side: "B" sent, "Y", "N" or "A" not yet come
-    bool CallAnswered = false;   // answering side: the peer's "B" was answered
-    bool AwaitingGo = false;     // answering side: "Y" sent, "G" not yet come
+    // Writes what may leave now, each message flushed at once, and sets SendTimer for the next. False when
+    // the peer has left too much unread and is dropped.
+    bool SendWaiting();
+    QTimer *SendTimer = nullptr;
 
     // The local game's opponent and colour while a network game has replaced them.
     bool LocalSaved = false;

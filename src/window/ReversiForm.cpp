@@ -192,8 +192,6 @@ void TReversiForm::FormCreate()
     CreateBackBuffer(SqSize * BoardSize + 40, SqSize * BoardSize + 40);
     View->SetStyleFrames(FigureSet, HelpSet);
     NetGame = false;
-    isserver = connectflag = giveawaysend = needreopensrv = justconnecting = false;
-    RemoteMovePending = false;
     chartcode = charttype = 0;
     OpenListeningAtStart(); // unless ShutDownServerListing; Allow call shows whether it listens
     connect(TipShowTimer, &QTimer::timeout, this, &TReversiForm::TipShowTimerTimer);
@@ -263,7 +261,7 @@ void TReversiForm::FormClose()
     MoveAnimationEnabled = false;
     CursorAnimationEnabled = false;
     HelpAnimationEnabled = false;
-    connectflag = false;
+    if (Net) Net->Conversation.Close();
     // A closed window takes no call and keeps no peer waiting, also while a box of its own keeps the program
     // running: listening ends and the line is hung up. The listening setting written below is the one the
     // player left.

@@ -22,6 +22,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
 class QFrame;
@@ -40,6 +41,10 @@ class TFolderSearch;
 class TMovesListBox;
 class TNetLink;
 class TStatusBar;
+struct TCallInfo;
+struct TGameView;
+struct TNetAction;
+struct TNetActions;
 
 // What the command line asks for. Options are compared in lower case; the stored strings keep their case.
 struct TCommandLine {
@@ -102,11 +107,12 @@ class TReversiForm : public QMainWindow
 
     // Moves by mouse and keyboard, and the peer's move. X and Y are client coordinates; Key is the
     // key's code as the window system's virtual keys number them (13 Enter, 27 Esc, 32 Space, 37 to 40
-    // the arrows).
+    // the arrows). The peer's move is played only when RemoteMovePending, on the square at column RemoteX,
+    // row RemoteY, when it is legal.
     void FormMouseMove(int X, int Y);
     void FormClick();
     void FormKeyDown(int Key);
-    void ApplyRemoteMove();
+    void ApplyRemoteMove(bool RemoteMovePending, std::int32_t RemoteX, std::int32_t RemoteY);
 
     void DisableUndoButtons();
     void UpdateUndoButtons();
@@ -187,13 +193,13 @@ class TReversiForm : public QMainWindow
     void RestoreLocalOpponent();
     void DisableLocalControls();
     void EnableLocalControls();
-    // The one way to send a message to the peer: kind letter and payload, e.g. SendToPeer("R").
-    void SendToPeer(const QString &text);
+    // The local player's move at column x, row y goes to the peer.
     void SendMoveToPeer(std::int32_t x, std::int32_t y);
     // Every character typed in the window, for the hidden key sequences.
     void FormKeyPress(QChar Key);
-    TNetLink *Net = nullptr; // sockets, the peer's reader and the network dialogs; a child of the window
-    friend struct TNetGlue;
+    // The sockets and their timers, the conversation with the peer and the network dialogs; a child of the
+    // window.
+    TNetLink *Net = nullptr;
 
     // History browsing, undo and redo, the move list, match files, new game and hints
     // (ReversiForm_history.cpp, ReversiForm_match.cpp, ReversiForm_newgame.cpp).
@@ -286,8 +292,6 @@ class TReversiForm : public QMainWindow
     // Fields.
     int SqHalf = 30;
     bool ShutDownServerListing = true;
-    bool isserver = false, connectflag = false, giveawaysend = false, needreopensrv = false,
-         justconnecting = false;
     int chartcode = 0, charttype = 0;
     bool JustStartedNetGame = false; // a network game began during the search just made: its pointer stays
     int MovesListWidth = 0;
@@ -388,6 +392,26 @@ class TReversiForm : public QMainWindow
     void FlushSurface();
     void SetWindowCursor(Qt::CursorShape shape);
     int ScreenLines() const;
+
+    // Network play (ReversiForm_net.cpp): the game as the conversation with the peer needs it, and the
+    // actions the conversation returns, carried out in order until the link they are for has changed
+    // (accepted: the connection whose acceptance the actions answer).
+    TGameView GameView() const;
+    void CarryOut(const TNetActions &batch, QTcpSocket *accepted = nullptr);
+    bool CarryOutOnLine(const TNetAction &a);
+    void CarryOutInWindow(const TNetAction &a, std::uint64_t link);
+    void AskCall(const TCallInfo &call, std::uint64_t link);
+    void ShowPeerBoard(const std::string &board);
+    void SetListening();
+    // The peer's messages are handled one by one, in order, as long as no wait holds them; QueueDispatch once
+    // the window is back in its loop.
+    void DispatchPeerMessages();
+    void QueueDispatch();
+    // The peer has gone: what it said before is still heard.
+    void HearLastWords(bool answering);
+    // What waits for the peer leaves as its gap allows; a peer that does not read is hung up on.
+    void SendWaiting();
+    void DropPeerLater();
 
     // The About box (ReversiForm_about.cpp).
     void AboutItemClick();

@@ -12,7 +12,7 @@ TReloadScope::TReloadScope(TReversiForm &form) : form(form)
 {
     form.reloading = true;
     form.View->Suspended = true;
-    if (form.Net) ++form.Net->Held;
+    if (form.Net) form.Net->Hold();
 }
 
 TReloadScope::~TReloadScope()
@@ -74,12 +74,12 @@ bool TReversiForm::DropAllowed() const
 
 bool TReversiForm::CallAllowed() const
 {
-    return !closing && Net && !Net->PeerLinked;
+    return !closing && Net && !Net->Conversation.State().PeerLinked;
 }
 
 bool TReversiForm::ListenAllowed() const
 {
     // A call being opened keeps listening closed until it has connected or failed: a caller taken meanwhile
     // would share the line with the copy called.
-    return CallAllowed() && !justconnecting;
+    return CallAllowed() && !Net->Conversation.State().justconnecting;
 }

@@ -93,7 +93,7 @@ void TReversiForm::FormClick()
     UpdateUndoButtons();
 }
 
-void TReversiForm::ApplyRemoteMove()
+void TReversiForm::ApplyRemoteMove(bool RemoteMovePending, std::int32_t RemoteX, std::int32_t RemoteY)
 {
     if (!RemoteMovePending) return;
     const std::int32_t sq = CellOf(BoardSize, RemoteX, RemoteY);

@@ -177,12 +177,13 @@ void TReversiForm::dropEvent(QDropEvent *event)
 
 bool TReversiForm::AbandonNetworkGame()
 {
-    if (!connectflag) return true;
-    const std::uint64_t link = Net->Link;
+    if (!Net || !Net->Conversation.State().connectflag) return true;
+    const TPeerConversation &talk = Net->Conversation;
+    const std::uint64_t link = talk.Link();
     if (!AskYesNo(this, QStringLiteral("NETWORK: Do you want abort network game?"))) return false;
     // The question waited: the peer may have left meanwhile (nothing is left to abandon), and another
     // may have called and been taken, whose game nobody was asked about.
-    if (Net->Link != link) return !connectflag;
+    if (talk.Link() != link) return !talk.State().connectflag;
     NetMenuDisconnectClick();
     return true;
 }

@@ -1,16 +1,17 @@
 // The main window's network play: listening, calling and answering, the peer's messages, the start and
 // end of a network game, chat, the peer's board and host, and the local addresses.
 //
-// Sockets report on the main thread. A handler that opens a modal window lets further socket events run
-// inside it, so the peer's messages are queued and handled strictly in order, one at a time, also when
-// one of them waits in a dialog. Only the connection that counts is listened to: a caller answered busy
-// is heard no further.
+// The conversation's rules live in TPeerConversation (Net->Conversation). The handlers here feed it what
+// the sockets report and what the player does, and carry out the actions it returns, in order. Sockets
+// report on the main thread, and an action that opens a modal window lets further socket events run inside
+// it: a batch of actions stops once its link has changed, and the peer's messages are handled strictly in
+// order, one at a time, also when one of them waits in a dialog. Only the connection that counts is
+// listened to: a caller answered busy is heard no further.
 #include "engine/board_text.h"
 #include "engine/engine_thread.h"
 #include "engine/engine_unit.h"
-#include "engine/new_game.h"
 #include "network/key_sequences.h"
-#include "network/peer_message.h"
+#include "network/peer_conversation.h"
 #include "window/NetLink.h"
 #include "window/ReversiForm.h"
 #include "window/StatusBar.h"
@@ -40,60 +41,39 @@
 
 namespace
 {
-const QString kCallFailed = QStringLiteral("NETWORK: Connection failed - opponent call error!");
+using K = TNetActionKind;
+
 const QString kCannotListen = QStringLiteral("NETWORK: Cannot enable listing!");
 
 QString FromWire(const std::string &utf8)
 {
     return QString::fromStdString(utf8);
 }
-} // namespace
 
-// The steps of network play that the window does not offer as commands.
-struct TNetGlue {
-    static void SetCursor(TReversiForm &f, Qt::CursorShape shape) { f.SetWindowCursor(shape); }
-    // The Allow call check mark (and the value stored at the end) follow the listening socket.
-    static void SetListening(TReversiForm &f)
-    {
-        f.listening = f.Net->RevServerSocket->isListening();
-        f.NetMenuListing->setChecked(f.listening);
-    }
-    // Allow call is offered only while it can act: not while connected, nor while a call is being opened.
-    static void OfferListening(TReversiForm &f) { f.NetMenuListing->setEnabled(f.ListenAllowed()); }
-    static void StopConnectAnimation(TReversiForm &f);
-    // The connection of the peer that counts, while it is up.
-    static QTcpSocket *PeerSocket(TReversiForm &f);
-    // Queues wire bytes for the peer; each message leaves as soon as its gap after the one before allows.
-    static void Send(TReversiForm &f, std::string wire);
-    static void SendWaiting(TReversiForm &f);
-    // A peer that leaves too much unread, or sends more than can wait, is hung up on once the handler that
-    // found it out has returned; a game with it counts as abandoned.
-    static void DropPeer(TReversiForm &f);
-    // Closes the line from this side: no abandoned game is reported by the disconnect events.
-    static void HangUp(TReversiForm &f, bool abandoned);
-    // Cuts one read into messages and handles them.
-    static void TakePeerBytes(TReversiForm &f, const QByteArray &bytes, bool answering);
-    static void DispatchPeerMessages(TReversiForm &f);
-    // The peer has gone: a chat line it was still sending is complete, and what the peer said is heard, also
-    // while a wait holds its messages; any other message, unfinished or held, goes with the connection.
-    static void HearLastWords(TReversiForm &f, bool answering);
-    static void HandlePeerMessage(TReversiForm &f, const PeerMessage &m, bool answering);
-    static void IncomingCall(TReversiForm &f, const PeerMessage &m);
-    static void ShowPeerBoard(TReversiForm &f, const PeerMessage &m);
-};
-
-namespace
+QString NoticeText(TNetNotice notice)
 {
+    switch (notice) {
+    case TNetNotice::Refused:
+        return QStringLiteral("NETWORK: Opponent has refused to play.");
+    case TNetNotice::Busy:
+        return QStringLiteral("NETWORK: Opponent is busy.");
+    case TNetNotice::CallFailed:
+        break;
+    }
+    return QStringLiteral("NETWORK: Connection failed - opponent call error!");
+}
+
+// Allow call is offered only while it can act: not while connected, nor while a call is being opened.
+void OfferListening(TReversiForm &f)
+{
+    f.NetMenuListing->setEnabled(f.ListenAllowed());
+}
+
 // Connected: no new call, no listening switch, hang-up and chat available. Idle: the other way round.
 void SetNetMenuConnected(TReversiForm &f, bool connected)
 {
-    f.Net->PeerLinked = connected;
-    ++f.Net->Link;
-    f.Net->Outbox.Clear();
-    f.Net->SendTimer->stop();
-    f.Net->Dropping = false;
     f.NetMenuConnect->setEnabled(!connected);
-    TNetGlue::OfferListening(f);
+    OfferListening(f);
     f.NetMenuDisconnect->setEnabled(connected);
     f.NetMenuSendMessage->setEnabled(connected);
 }
@@ -130,10 +110,7 @@ void TReversiForm::StartNetwork()
     Net = new TNetLink(this);
     Net->Port = PortFor(Settings.NETPort, Settings.NETService);
     // Messages held behind a wait are handled once the window is back in its own loop.
-    Net->OnReleased = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { TNetGlue::DispatchPeerMessages(*this); }, Qt::QueuedConnection);
-    };
+    Net->OnReleased = [this] { QueueDispatch(); };
     connect(Net->RevServerSocket, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *s = Net->RevServerSocket->nextPendingConnection())
             RevServerSocketClientConnect(s);
@@ -142,12 +119,10 @@ void TReversiForm::StartNetwork()
             [this](QAbstractSocket::SocketError e) { AppException(ESocketError(static_cast<int>(e))); });
     connect(Net->FlushTimer, &QTimer::timeout, this, [this] {
         // Nothing more came: what waited is taken as it is.
-        const bool answering = isserver;
-        for (PeerMessage &m : Net->Reader.Flush())
-            Net->Queue.push_back({std::move(m), answering});
-        TNetGlue::DispatchPeerMessages(*this);
+        Net->Conversation.Quiet();
+        DispatchPeerMessages();
     });
-    connect(Net->SendTimer, &QTimer::timeout, this, [this] { TNetGlue::SendWaiting(*this); });
+    connect(Net->SendTimer, &QTimer::timeout, this, [this] { SendWaiting(); });
     connect(Net->ConnectTimer, &QTimer::timeout, this, [this] {
         if (!Net->RevClientSocket || Net->RevClientSocket->state() == QAbstractSocket::ConnectedState) return;
         Net->DropClientSocket();
@@ -155,34 +130,41 @@ void TReversiForm::StartNetwork()
     });
 }
 
+void TReversiForm::SetListening()
+{
+    // The Allow call check mark (and the value stored at the end) follow the listening socket.
+    listening = Net->RevServerSocket->isListening();
+    NetMenuListing->setChecked(listening);
+}
+
 void TReversiForm::OpenListeningAtStart()
 {
     // A port in use or no network: the game goes on without listening.
     if (!ShutDownServerListing) Net->OpenServer();
-    TNetGlue::SetListening(*this);
+    SetListening();
 }
 
 void TReversiForm::NetMenuListingClick()
 {
     if (!ListenAllowed()) {
-        if (Net) TNetGlue::SetListening(*this); // the check mark shows the socket again
+        if (Net) SetListening(); // the check mark shows the socket again
         return;
     }
     if (Net->RevServerSocket->isListening())
         Net->CloseServer();
     else if (!Net->OpenServer())
         ShowNetworkMessage(kCannotListen);
-    TNetGlue::SetListening(*this);
+    SetListening();
 }
 
 void TReversiForm::ReopenListening()
 {
-    needreopensrv = false;
+    // The conversation no longer needs it reopened (needreopensrv) from here on.
     if (closing) return; // a closed window takes no calls any more (FormClose)
-    TNetGlue::SetListening(*this);
+    SetListening();
     if (!Net->RevServerSocket->isListening()) {
         if (!Net->OpenServer()) ShowNetworkMessage(kCannotListen);
-        TNetGlue::SetListening(*this);
+        SetListening();
     }
 }
 
@@ -213,20 +195,12 @@ void TReversiForm::NetMenuConnectClick()
     CallWhite = dlg.CallNetWhite->isChecked();
     Call8x8 = !dlg.CallNetSize10->isChecked();
     update();
-    justconnecting = true;
-    TNetGlue::OfferListening(*this);
-    // The caller does not listen while its call is being opened.
-    if (Net->RevServerSocket->isListening()) {
-        Net->CloseServer();
-        TNetGlue::SetListening(*this);
-        needreopensrv = true;
-    }
+    CarryOut(Net->Conversation.PlaceCall(host.toStdString(), Net->RevServerSocket->isListening()));
     // "Connecting..." shows until the call connects or fails; the window stays live meanwhile.
     Net->ConnectAnimation.reset();
     const QPoint at = BusyPanelOrigin(ClientWidth(), ClientHeight(), TStatusBar::BarHeight);
     Net->ConnectAnimation = std::make_unique<TConnectThread>(centralWidget(), at.x(), at.y());
     Net->ConnectAnimation->Resume();
-    Net->CalledAddress = host;
     QTcpSocket *s = Net->NewClientSocket();
     connect(s, &QTcpSocket::connected, this, &TReversiForm::RevClientSocketConnect);
     connect(s, &QTcpSocket::readyRead, this, &TReversiForm::RevClientSocketRead);
@@ -237,69 +211,41 @@ void TReversiForm::NetMenuConnectClick()
     s->connectToHost(host, Net->Port);
 }
 
-void TNetGlue::StopConnectAnimation(TReversiForm &f)
-{
-    f.Net->ConnectTimer->stop();
-    if (!f.Net->ConnectAnimation) return;
-    f.Net->ConnectAnimation->Terminate();
-    WaitForBusyAnimation();
-    f.Net->ConnectAnimation.reset();
-    f.update();
-}
-
 void TReversiForm::RevClientSocketConnect()
 {
-    TNetGlue::StopConnectAnimation(*this);
+    Net->StopConnecting();
     BringToFront(*this);
-    // The call is no longer being opened, whatever follows.
-    justconnecting = false;
-    TNetGlue::OfferListening(*this);
-    if (needreopensrv) ReopenListening();
+    CarryOut(Net->Conversation.CallConnected());
     // Listening that cannot come back is told in a box, and the line may drop while it shows: its
     // disconnect has ended the call then, and nothing is left to call on.
     if (!Net->RevClientSocket) return;
-    isserver = false;
-    connectflag = true;
-    Net->ForgetPeerMessages();
-    // The call: colour, size and this computer's name. The colour and size are those the call was placed
-    // with: the call dialog may have been opened again and left otherwise while the call connected.
-    NetPlaysBlack = !CallWhite;
-    NetBoard10 = !Call8x8;
-    const std::string name = QSysInfo::machineHostName().left(15).toStdString();
     Net->RevClientSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     Net->RevClientSocket->setReadBufferSize(PeerReadLimit);
-    Net->Reader.SetKindsTaken(CallingSideTakes);
-    SetNetMenuConnected(*this, true);
-    TNetGlue::Send(*this, CallMessage(!NetPlaysBlack, !NetBoard10, name).Text());
-    Net->AwaitingAnswer = true;
+    // The colour and size are those the call was placed with: the call dialog may have been opened again
+    // and left otherwise while the call connected.
+    const std::string name = QSysInfo::machineHostName().left(15).toStdString();
+    CarryOut(Net->Conversation.LinkAsCaller(CallWhite, Call8x8, name));
 }
 
 void TReversiForm::RevClientSocketRead()
 {
     if (!Net->RevClientSocket) return;
-    TNetGlue::TakePeerBytes(*this, Net->RevClientSocket->readAll(), false);
+    CarryOut(Net->Conversation.Read(Net->RevClientSocket->readAll().toStdString(), false, BoardSize));
 }
 
 void TReversiForm::RevClientSocketError(int ErrorCode)
 {
     // The peer hanging up is no error: the disconnect event follows.
     if (ErrorCode == QAbstractSocket::RemoteHostClosedError) return;
-    TNetGlue::StopConnectAnimation(*this);
-    if (justconnecting) {
-        // Reported once: the next failure belongs to the next call.
-        justconnecting = false;
-        TNetGlue::OfferListening(*this);
-        ShowNetworkMessage(kCallFailed);
-    }
-    if (needreopensrv) ReopenListening();
+    Net->StopConnecting();
+    CarryOut(Net->Conversation.CallFailed());
 }
 
 void TReversiForm::RevClientSocketDisconnect()
 {
-    // What the peer said before it went is still heard.
-    TNetGlue::HearLastWords(*this, false);
+    HearLastWords(false);
     Net->DropClientSocket();
-    EndNetworkGame(connectflag);
+    CarryOut(Net->Conversation.Gone(false));
 }
 
 // --- Answering ----------------------------------------------------------------------------------------
@@ -316,25 +262,7 @@ void TReversiForm::RevServerSocketClientConnect(QTcpSocket *Socket)
     connect(Socket, &QTcpSocket::disconnected, this,
             [this, Socket] { RevServerSocketClientDisconnect(Socket); });
     BringToFront(*this);
-    if (!connectflag) {
-        // A caller refused earlier but still connected has had its answer.
-        if (Net->ServerPeer) {
-            Net->Connections.removeAll(Net->ServerPeer.data());
-            TNetLink::Drop(Net->ServerPeer);
-        }
-        isserver = true;
-        connectflag = true;
-        Net->ServerPeer = Socket;
-        Net->CallAnswered = false;
-        Net->AwaitingGo = false;
-        Net->ForgetPeerMessages();
-        Net->Reader.SetKindsTaken(AnsweringSideTakes);
-        SetNetMenuConnected(*this, true);
-        return;
-    }
-    // Someone is connected already, or this copy is in a call of its own: busy.
-    giveawaysend = true;
-    Socket->write(QByteArray::fromStdString(SimpleMessage(NetMessageKind::Busy).Text()));
+    CarryOut(Net->Conversation.Accepted(), Socket);
 }
 
 void TReversiForm::RevServerSocketClientRead(QTcpSocket *Socket)
@@ -342,7 +270,7 @@ void TReversiForm::RevServerSocketClientRead(QTcpSocket *Socket)
     const QByteArray bytes = Socket->readAll();
     // Only the connection that counts is heard; a caller answered busy has nothing to say here.
     if (Socket != Net->ServerPeer) return;
-    TNetGlue::TakePeerBytes(*this, bytes, true);
+    CarryOut(Net->Conversation.Read(bytes.toStdString(), true, BoardSize));
 }
 
 void TReversiForm::RevServerSocketClientError(QTcpSocket *, int)
@@ -357,248 +285,162 @@ void TReversiForm::RevServerSocketClientDisconnect(QTcpSocket *Socket)
     Socket->deleteLater();
     if (Socket != Net->ServerPeer) {
         // The caller answered busy has gone; the game goes on.
-        giveawaysend = false;
+        Net->Conversation.BusyCallerGone();
         return;
     }
-    // A call still being read, or read and not yet asked, is a caller who hung up before any answer.
-    const bool callUnasked =
-        !Net->CallAnswered && (Net->Reader.Waiting().starts_with(static_cast<char>(NetMessageKind::Call)) ||
-                               Net->Queue.Any(NetMessageKind::Call));
-    TNetGlue::HearLastWords(*this, true);
+    HearLastWords(true);
     Net->ServerPeer = nullptr;
-    if (Net->CallReq->processing || callUnasked) {
-        // The caller gave up while the call was being decided: no answer goes out, nothing is said.
-        if (Net->CallReq->processing) Net->CallReq->reject();
-        EndNetworkGame(false);
-    } else {
-        EndNetworkGame(connectflag);
-    }
+    CarryOut(Net->Conversation.Gone(true));
 }
 
 void TReversiForm::AppException(const std::exception &E)
 {
     if (dynamic_cast<const ESocketError *>(&E)) {
-        if (justconnecting) ShowNetworkMessage(kCallFailed);
-        if (needreopensrv) ReopenListening();
+        CarryOut(Net->Conversation.SocketFailed());
         return;
     }
     QMessageBox::critical(this, QString::fromStdString(GameTitle), QString::fromLocal8Bit(E.what()));
 }
 
-// --- The peer's messages ------------------------------------------------------------------------------
+// --- The conversation's actions -----------------------------------------------------------------------
 
-void TReversiForm::SendToPeer(const QString &text)
+TGameView TReversiForm::GameView() const
 {
-    TNetGlue::Send(*this, WireFromUtf8(text.toStdString()));
+    return {NetGame, GameOver, IsHumanTurn(), BoardSize, BoardToString(), closing};
 }
 
-QTcpSocket *TNetGlue::PeerSocket(TReversiForm &f)
+void TReversiForm::CarryOut(const TNetActions &batch, QTcpSocket *accepted)
 {
-    QTcpSocket *s = f.isserver ? f.Net->ServerPeer.data() : f.Net->RevClientSocket;
-    return s && s->state() == QAbstractSocket::ConnectedState ? s : nullptr;
+    // What the event gave the peer leaves first, as far as its gap allows.
+    SendWaiting();
+    for (const TNetAction &a : batch.Actions) {
+        // An action's wait may have ended the link and brought another: the rest was for the one that went.
+        if (Net->Conversation.Link() != batch.Link) return;
+        if (!Net->CarryOut(a, accepted) && !CarryOutOnLine(a)) CarryOutInWindow(a, batch.Link);
+    }
 }
 
-void TNetGlue::Send(TReversiForm &f, std::string wire)
+bool TReversiForm::CarryOutOnLine(const TNetAction &a)
 {
-    TNetLink &net = *f.Net;
-    QTcpSocket *s = PeerSocket(f);
-    if (wire.empty() || !s || net.Dropping) return;
-    if (net.Outbox.Bytes() + wire.size() + static_cast<std::size_t>(s->bytesToWrite()) > PeerUnreadLimit) {
-        DropPeer(f);
+    switch (a.Kind) {
+    case K::OfferListening:
+        OfferListening(*this);
+        return true;
+    case K::CloseListening:
+        Net->CloseServer();
+        SetListening();
+        return true;
+    case K::ReopenListening:
+        ReopenListening();
+        return true;
+    case K::Connected:
+        Net->FlushTimer->stop();
+        SetNetMenuConnected(*this, true);
+        return true;
+    case K::HandleMessages:
+        QueueDispatch();
+        return true;
+    case K::DropPeer:
+        DropPeerLater();
+        return true;
+    case K::HangUp:
+        NetMenuDisconnectClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TReversiForm::CarryOutInWindow(const TNetAction &a, std::uint64_t link)
+{
+    switch (a.Kind) {
+    case K::PlaySound:
+        return PlaySound(a.Sound == TNetSound::Connect ? SND_CONNECT : SND_MESSAGE);
+    case K::Notice:
+        return ShowNetworkMessage(NoticeText(a.Notice));
+    case K::AskCall:
+        return AskCall(a.Call, link);
+    case K::CloseCallDialog:
+        return Net->CallReq->reject();
+    case K::SetTitle:
+        return setWindowTitle(QString::fromStdString(GameTitle) + QStringLiteral(" + ") + FromWire(a.Text));
+    case K::LockLocalControls:
+        return DisableLocalControls();
+    case K::StartGame:
+        return StartNetworkGame();
+    case K::PlayMove:
+        return ApplyRemoteMove(true, a.Move.X, a.Move.Y);
+    case K::ShowBoard:
+        return ShowPeerBoard(a.Text);
+    case K::ChatLine:
+        Net->SendDlg->AddLine(QStringLiteral(">>") + FromWire(a.Text));
+        return Net->SendDlg->ScrollDown();
+    case K::OpenChat:
+        return NetMenuSendMessageClick();
+    case K::EndGame:
+        return EndNetworkGame(a.Abandoned);
+    default:
         return;
     }
-    net.Outbox.Post(std::move(wire));
-    SendWaiting(f);
 }
 
-void TNetGlue::SendWaiting(TReversiForm &f)
+void TReversiForm::QueueDispatch()
 {
-    TNetLink &net = *f.Net;
-    QTcpSocket *s = PeerSocket(f);
-    if (!s) return;
-    const auto now = TPeerOutbox::Clock::now();
-    while (std::optional<std::string> wire = net.Outbox.Take(now)) {
-        s->write(wire->data(), static_cast<qint64>(wire->size()));
-        // Out now, not when the window's loop next comes round: the gap to the next message counts from
-        // here.
-        s->flush();
-    }
-    if (const std::optional<std::chrono::milliseconds> due = net.Outbox.Due(now))
-        net.SendTimer->start(static_cast<int>(due->count()));
-}
-
-void TNetGlue::DropPeer(TReversiForm &f)
-{
-    TNetLink &net = *f.Net;
-    net.Dropping = true;
-    net.Outbox.Clear();
-    net.ForgetPeerMessages();
     QMetaObject::invokeMethod(
-        &f,
-        [&f, link = net.Link] {
-            if (f.Net->Link == link && f.Net->PeerLinked) HangUp(f, NetGame);
-        },
+        this, [this] { DispatchPeerMessages(); }, Qt::QueuedConnection);
+}
+
+void TReversiForm::DispatchPeerMessages()
+{
+    // A handler that waits in a modal window lets the next messages through, still in order: the window's
+    // loop runs there and takes them up (a move that came behind a chat line is played while the chat shows).
+    // A move that waits for the local flip holds them until it is on the board.
+    while (std::optional<TNetActions> next = Net->Conversation.Next(GameView())) {
+        if (Net->Conversation.Waiting()) QueueDispatch();
+        CarryOut(*next);
+    }
+}
+
+void TReversiForm::HearLastWords(bool answering)
+{
+    // The peer has gone: what it said is still heard, also while a wait holds its messages (then only its
+    // chat lines, at once).
+    Net->FlushTimer->stop();
+    for (const TPeerQueue::TQueued &q : Net->Conversation.LineDown(answering))
+        CarryOut(Net->Conversation.Handle(q.Message, q.Answering, GameView()));
+    DispatchPeerMessages();
+}
+
+void TReversiForm::SendWaiting()
+{
+    if (!Net->SendWaiting()) DropPeerLater();
+}
+
+void TReversiForm::DropPeerLater()
+{
+    // A peer that leaves too much unread, or sends more than can wait, is hung up on once the handler that
+    // found it out has returned; a game with it counts as abandoned.
+    Net->FlushTimer->stop();
+    QMetaObject::invokeMethod(
+        this,
+        [this, link = Net->Conversation.Link()] { CarryOut(Net->Conversation.DroppedPeer(link, NetGame)); },
         Qt::QueuedConnection);
 }
 
 void TReversiForm::SendMoveToPeer(std::int32_t x, std::int32_t y)
 {
-    SendToPeer(QString::fromStdString(MoveMessage(x, y).Text()));
+    CarryOut(Net->Conversation.LocalMove(x, y));
 }
 
-void TNetGlue::TakePeerBytes(TReversiForm &f, const QByteArray &bytes, bool answering)
+void TReversiForm::AskCall(const TCallInfo &call, std::uint64_t link)
 {
-    if (f.Net->Dropping) return;
-    f.Net->Reader.SetBoardSize(BoardSize);
-    for (PeerMessage &m : f.Net->Reader.Feed(bytes.toStdString()))
-        f.Net->Queue.push_back({std::move(m), answering});
-    if (f.Net->Queue.Bytes() > PeerWaitingLimit) {
-        DropPeer(f);
-        return;
-    }
-    if (f.Net->Reader.Pending())
-        f.Net->FlushTimer->start();
-    else
-        f.Net->FlushTimer->stop();
-    // Handled once the socket's own event has returned: a message that opens a modal window then lets the
-    // socket report the next read, or the peer's hang-up, while the window is open.
-    QMetaObject::invokeMethod(
-        &f, [&f] { DispatchPeerMessages(f); }, Qt::QueuedConnection);
-}
-
-void TNetGlue::HearLastWords(TReversiForm &f, bool answering)
-{
-    f.Net->FlushTimer->stop();
-    for (PeerMessage &m : f.Net->Reader.Flush())
-        if (m.Kind == NetMessageKind::Chat) f.Net->Queue.push_back({std::move(m), answering});
-    if (f.Net->Held == 0) {
-        DispatchPeerMessages(f);
-        return;
-    }
-    // Held behind a wait (a peer's move waiting for the local flip, a reload), the moves and the rest end
-    // with the game the hang-up ends; the lines would be forgotten with them unheard.
-    for (const TNetLink::TQueued &q : f.Net->Queue.TakeAll())
-        if (q.Message.Kind == NetMessageKind::Chat) HandlePeerMessage(f, q.Message, q.Answering);
-}
-
-void TNetGlue::DispatchPeerMessages(TReversiForm &f)
-{
-    // A handler that waits in a modal window lets the next messages through, still in order: the window's
-    // loop runs there and takes them up (a move that came behind a chat line is played while the chat shows).
-    // A move that waits for the local flip holds them until it is on the board.
-    while (!f.Net->Queue.empty() && f.Net->Held == 0) {
-        const TNetLink::TQueued q = f.Net->Queue.pop_front();
-        if (!f.Net->Queue.empty())
-            QMetaObject::invokeMethod(
-                &f, [&f] { DispatchPeerMessages(f); }, Qt::QueuedConnection);
-        HandlePeerMessage(f, q.Message, q.Answering);
-    }
-}
-
-void TNetGlue::HandlePeerMessage(TReversiForm &f, const PeerMessage &m, bool answering)
-{
-    // A closing window (its last box may still be open) hears the peer no more.
-    if (f.closing) return;
-    if (answering ? !AnsweringSideTakes(m.Kind) : !CallingSideTakes(m.Kind)) return;
-    switch (m.Kind) {
-    case NetMessageKind::Call:
-        IncomingCall(f, m);
-        break;
-    case NetMessageKind::Accept:
-        if (!f.Net->AwaitingAnswer) return;
-        f.Net->AwaitingAnswer = false;
-        f.SendToPeer(QStringLiteral("G"));
-        f.setWindowTitle(QString::fromStdString(GameTitle) + QStringLiteral(" + ") + f.Net->CalledAddress);
-        f.PlaySound(SND_CONNECT);
-        f.DisableLocalControls();
-        f.StartNetworkGame();
-        break;
-    case NetMessageKind::Refuse:
-        // Like the acceptance, only the answer to the call placed: a game that runs is not refused.
-        if (!f.Net->AwaitingAnswer) return;
-        f.Net->AwaitingAnswer = false;
-        f.NetMenuDisconnectClick();
-        ShowNetworkMessage(QStringLiteral("NETWORK: Opponent has refused to play."));
-        break;
-    case NetMessageKind::Busy: {
-        if (!f.Net->AwaitingAnswer) return;
-        f.Net->AwaitingAnswer = false;
-        const std::uint64_t link = f.Net->Link;
-        ShowNetworkMessage(QStringLiteral("NETWORK: Opponent is busy."));
-        // Hangs up the busy peer only: the box's wait may have ended that link and brought another.
-        if (f.Net->Link == link) f.NetMenuDisconnectClick();
-        break;
-    }
-    case NetMessageKind::Go:
-        // Only the go-ahead for the call this side accepted starts a game.
-        if (!f.Net->AwaitingGo || !f.connectflag) return;
-        f.Net->AwaitingGo = false;
-        f.DisableLocalControls();
-        f.StartNetworkGame();
-        break;
-    case NetMessageKind::Restart:
-        if (!NetGame) return; // no game was agreed
-        f.DisableLocalControls();
-        f.StartNetworkGame();
-        break;
-    case NetMessageKind::Move: {
-        // Only on the peer's turn, and only a square of the board; the rules decide the rest.
-        const std::optional<TMoveInfo> move = ParseMove(m, BoardSize);
-        if (!move || !NetGame || GameOver || IsHumanTurn()) return;
-        RemoteMovePending = true;
-        RemoteX = move->X;
-        RemoteY = move->Y;
-        f.ApplyRemoteMove();
-        break;
-    }
-    case NetMessageKind::BoardRequest:
-        f.SendToPeer(QStringLiteral("D") + QString::fromStdString(BoardToString()));
-        break;
-    case NetMessageKind::Board:
-        ShowPeerBoard(f, m);
-        break;
-    case NetMessageKind::Chat:
-        f.Net->SendDlg->AddLine(QStringLiteral(">>") + FromWire(ParseChat(m)));
-        f.Net->SendDlg->ScrollDown();
-        f.PlaySound(SND_MESSAGE);
-        f.NetMenuSendMessageClick();
-        break;
-    }
-}
-
-void TNetGlue::IncomingCall(TReversiForm &f, const PeerMessage &m)
-{
-    // One call per connection: a second "B", or one while a game runs, is not asked again.
-    if (f.Net->CallAnswered || f.Net->CallReq->processing || NetGame) return;
-    f.Net->CallAnswered = true;
-    f.PlaySound(SND_CONNECT);
-    const std::optional<TCallInfo> call = ParseCall(m);
-    if (!call) {
-        // Too short to say which colour and size: refused without asking.
-        f.SendToPeer(QStringLiteral("N"));
-        f.connectflag = false;
-        return;
-    }
-    CallerName = FromWire(call->CallerName);
-    NetPlaysBlack = call->NetPlaysBlack;
-    CallerColourText = QString::fromStdString(NetPlaysBlack ? BlackName : WhiteName);
-    NetBoard10 = call->NetBoard10;
-    CallerSizeText = NetBoard10 ? QStringLiteral("10 x 10") : QStringLiteral("8 x 8");
-    CentreOn(f.Net->CallReq, &f);
-    const std::uint64_t link = f.Net->Link;
-    const int answer = f.Net->CallReq->exec();
-    // The caller may have hung up while asked, and another one may have come: this answer was for that one.
-    if (f.Net->Link != link) return;
-    if (answer == QDialog::Accepted) {
-        if (!f.connectflag) return;
-        f.setWindowTitle(QString::fromStdString(GameTitle) + QStringLiteral(" + ") + CallerName);
-        f.Net->AwaitingGo = true;
-        f.SendToPeer(QStringLiteral("Y"));
-    } else {
-        if (f.connectflag) f.SendToPeer(QStringLiteral("N"));
-        // The connection stays open until the caller hangs up.
-        f.connectflag = false;
-    }
+    TCallReq &dlg = *Net->CallReq;
+    dlg.CallerName = FromWire(call.CallerName);
+    dlg.CallerColourText = QString::fromStdString(call.NetPlaysBlack ? BlackName : WhiteName);
+    dlg.CallerSizeText = call.NetBoard10 ? QStringLiteral("10 x 10") : QStringLiteral("8 x 8");
+    CentreOn(&dlg, this);
+    const int answer = dlg.exec();
+    CarryOut(Net->Conversation.Answered(link, answer == QDialog::Accepted));
 }
 
 // --- The network game ---------------------------------------------------------------------------------
@@ -609,18 +451,13 @@ void TReversiForm::StartNetworkGame()
     // A search still running (a call taken while the computer thought) ends before the board is replaced
     // under it; its answer is then dropped.
     StopEngineThread();
-    // Moves still kept back behind a chat line belong to the game this one replaces; the peer, on its fresh
-    // board, would take one as a move of the new game.
-    Net->Outbox.DropIf(
-        [](const std::string &wire) { return wire.front() == static_cast<char>(NetMessageKind::Move); });
-    RemoteMovePending = false;
     NewPosX = 0;
     NewPosY = 0;
-    const bool resize = (BoardSize != 8) != NetBoard10;
-    BoardSize = NetBoard10 ? 10 : 8;
+    const bool resize = (BoardSize != 8) != Net->Conversation.State().NetBoard10;
+    BoardSize = Net->Conversation.State().NetBoard10 ? 10 : 8;
     // A new size: the pictures for its squares behind the loading panel, the window sized round the board.
     if (resize) {
-        const std::uint64_t link = Net->Link;
+        const std::uint64_t link = Net->Conversation.Link();
         {
             // The peer's messages wait until the game below is set up: a picture that failed is named in a
             // box after the reload, and a first move handled in that box would find no network game yet.
@@ -628,7 +465,7 @@ void TReversiForm::StartNetworkGame()
             RelayoutSkins(FigureSet, HelpSet, BorderSet, true);
         }
         if (closing) return;
-        if (Net->Link != link || !connectflag) {
+        if (Net->Conversation.Link() != link || !Net->Conversation.State().connectflag) {
             // The peer left while the pictures loaded: no network game; the local game starts afresh on the
             // board the pictures are now made for.
             if (SideDlg) (BoardSize == 8 ? SideDlg->RadioButton7 : SideDlg->RadioButton8)->setChecked(true);
@@ -643,21 +480,20 @@ void TReversiForm::StartNetworkGame()
     RepaintBoard();
     NetGame = true;
     VsComputer = false;
-    PlayerSide = NetPlaysBlack ? Black : White;
+    PlayerSide = Net->Conversation.State().NetPlaysBlack ? Black : White;
     // White moves first: the side with black waits for the peer.
-    TNetGlue::SetCursor(*this, IsHumanTurn() ? Qt::ArrowCursor : Qt::WaitCursor);
+    SetWindowCursor(IsHumanTurn() ? Qt::ArrowCursor : Qt::WaitCursor);
 }
 
 void TReversiForm::EndNetworkGame(bool abandoned)
 {
-    connectflag = false;
-    Net->AwaitingAnswer = Net->AwaitingGo = false;
-    Net->ForgetPeerMessages();
+    // The conversation has ended the link, and forgotten what was read or kept for the peer.
+    Net->FlushTimer->stop();
     setWindowTitle(QString::fromStdString(GameTitle));
     SetNetMenuConnected(*this, false);
     const bool wasNetGame = NetGame;
     NetGame = false;
-    TNetGlue::SetCursor(*this, Qt::ArrowCursor);
+    SetWindowCursor(Qt::ArrowCursor);
     EnableLocalControls();
     RestoreLocalOpponent();
     if (abandoned) {
@@ -682,22 +518,7 @@ void TReversiForm::RestoreLocalOpponent()
 
 void TReversiForm::NetMenuDisconnectClick()
 {
-    if (!Net->PeerLinked) return; // nobody to hang up on
-    TNetGlue::HangUp(*this, false);
-}
-
-void TNetGlue::HangUp(TReversiForm &f, bool abandoned)
-{
-    // Cleared first: closing from this side reports no abandoned game through the disconnect events.
-    f.connectflag = false;
-    StopConnectAnimation(f);
-    if (f.isserver) {
-        f.Net->CloseServer();
-        f.ReopenListening();
-    } else {
-        f.Net->DropClientSocket();
-    }
-    f.EndNetworkGame(abandoned);
+    CarryOut(Net->Conversation.HangUp());
 }
 
 void TReversiForm::DisableLocalControls()
@@ -729,33 +550,31 @@ void TReversiForm::EnableLocalControls()
 
 void TReversiForm::NetMenuSendMessageClick()
 {
-    if (!Net->PeerLinked) return; // nobody to write to
+    if (!Net->Conversation.State().PeerLinked) return; // nobody to write to
     TSendDlg &dlg = *Net->SendDlg;
     if (dlg.isVisible()) return; // a line that arrives meanwhile only lands in the history
     CentreOn(&dlg, this);
-    const std::uint64_t link = Net->Link;
+    const std::uint64_t link = Net->Conversation.Link();
     if (dlg.exec() != QDialog::Accepted) return;
     const QString text = dlg.SendedMessages->currentText();
     dlg.SendedMessages->insertItem(0, text);
     dlg.SendedMessages->setEditText(text);
     dlg.AddLine(QStringLiteral("<<") + text);
     dlg.ScrollDown();
-    // Only to the peer the dialog was opened for.
-    if (connectflag && Net->Link == link) SendToPeer(QStringLiteral("T") + text);
+    CarryOut(Net->Conversation.LocalChat(link, text.toStdString()));
 }
 
-void TNetGlue::ShowPeerBoard(TReversiForm &f, const PeerMessage &m)
+void TReversiForm::ShowPeerBoard(const std::string &board)
 {
-    const std::string board = static_cast<char>(m.Kind) + ParseBoard(m, BoardSize);
     // A board that arrives while one is shown replaces it.
-    if (f.Net->RemoteBoard) {
-        f.Net->RemoteBoard->setbrd(board);
+    if (Net->RemoteBoard) {
+        Net->RemoteBoard->setbrd(board);
         return;
     }
-    TRemoteField field(&f);
-    f.Net->RemoteBoard = &field;
+    TRemoteField field(this);
+    Net->RemoteBoard = &field;
     field.setbrd(board);
-    CentreOn(&field, &f);
+    CentreOn(&field, this);
     field.exec();
 }
 
@@ -770,10 +589,10 @@ void TReversiForm::FormKeyPress(QChar Key)
         return;
     }
     if (action == TKeySequenceAction::AskPeerBoard) {
-        SendToPeer(QStringLiteral("F"));
+        CarryOut(Net->Conversation.AskBoard());
         return;
     }
-    const QTcpSocket *s = isserver ? Net->ServerPeer.data() : Net->RevClientSocket;
+    const QTcpSocket *s = Net->Conversation.State().isserver ? Net->ServerPeer.data() : Net->RevClientSocket;
     TIPConfForm info(this);
     info.Label1->setText(s ? (s->peerName().isEmpty() ? PeerAddressText(s->peerAddress()) : s->peerName())
                            : QString());

@@ -3,10 +3,10 @@
 #include "engine/engine_unit.h"
 #include "engine/move_history.h"
 #include "engine/new_game.h"
-#include "network/peer_message.h"
 #include "presentation/board_view.h"
 #include "presentation/skins.h"
 #include "window/BoardArea.h"
+#include "window/NetLink.h"
 #include "window/ReversiForm.h"
 #include "window/dialogs/message_boxes.h"
 
@@ -18,8 +18,7 @@ void TReversiForm::NewGameItemClick()
     if (!NewGameAllowed()) return;
     if (NetGame) {
         // A network game restarts on both sides: the peer is told first.
-        SendToPeer(QString::fromStdString(SimpleMessage(NetMessageKind::Restart).Text()));
-        StartNetworkGame();
+        CarryOut(Net->Conversation.Restart());
         return;
     }
     StartLocalGame();

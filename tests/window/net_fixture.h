@@ -378,7 +378,7 @@ class NetWindowTest : public WindowTest
         if (peer.sock->state() != QAbstractSocket::ConnectedState) {
             ASSERT_TRUE(peer.Connect(WindowPort()));
         }
-        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
         onCallReq = [accept, this](TCallReq *d) {
             callShown << d->ReqLabel->text() << d->ReqLColor->text() << d->ReqLSize->text();
             (accept ? d->OkBtn : d->CancelBtn)->click();

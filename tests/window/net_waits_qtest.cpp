@@ -96,7 +96,7 @@ class NetWaitsTest : public NetWindowTest
     TEvent PeerSends(const char *what, std::string text)
     {
         return {what, [text](TPeer &p) { p.Send(text); },
-                [this](TPeer &) { return !form->Net->Queue.empty(); }};
+                [this](TPeer &) { return !form->Net->Conversation.Queue().empty(); }};
     }
     TEvent LocalAct(const char *what, std::function<void()> act)
     {
@@ -104,7 +104,8 @@ class NetWaitsTest : public NetWindowTest
     }
     TEvent PeerHangsUp()
     {
-        return {"hang-up", [](TPeer &p) { p.HangUp(); }, [this](TPeer &) { return !form->connectflag; }};
+        return {"hang-up", [](TPeer &p) { p.HangUp(); },
+                [this](TPeer &) { return !form->Net->Conversation.State().connectflag; }};
     }
     // Inside a box the window handles the peer's messages at once. A fixed-length message is followed by
     // the board request, whose answer tells that both have been handled; the others show themselves.
@@ -478,7 +479,7 @@ TEST_F(NetWaitsTest, ACallConnectsWithTheColourAndSizeItWasPlacedWith)
     QTcpServer other;
     StartCalling(other, true, true);
     form->NetMenuConnect->trigger();
-    ASSERT_TRUE(form->justconnecting);
+    ASSERT_TRUE(form->Net->Conversation.State().justconnecting);
     // Opened again at once and switched to the other colour and size as it shows; the call connects
     // meanwhile, then the dialog is cancelled.
     TCallDlg *dlg = form->Net->CallDlg;
@@ -487,7 +488,7 @@ TEST_F(NetWaitsTest, ACallConnectsWithTheColourAndSizeItWasPlacedWith)
         dlg->CallNetSize10->setChecked(true);
     });
     onCallDlg = [this](TCallDlg *d) {
-        EXPECT_TRUE(Wait([this] { return form->connectflag; }));
+        EXPECT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
         d->CancelBtn->click();
     };
     form->NetMenuConnect->trigger();
@@ -524,10 +525,10 @@ TEST_F(NetWaitsTest, YesToAbortingAGameThatEndedWhileAskingLeavesTheNextPeerAlon
         if (stage == 0) {
             first.HangUp();
             ++stage;
-        } else if (stage == 1 && !form->connectflag) {
+        } else if (stage == 1 && !form->Net->Conversation.State().connectflag) {
             second.sock->connectToHost(QHostAddress::LocalHost, WindowPort());
             ++stage;
-        } else if (stage == 2 && form->connectflag) {
+        } else if (stage == 2 && form->Net->Conversation.State().connectflag) {
             second.Send("BW8SECOND");
             ++stage;
         } else if (stage == 3 && second.got.find('Y') != std::string::npos) {
@@ -542,7 +543,7 @@ TEST_F(NetWaitsTest, YesToAbortingAGameThatEndedWhileAskingLeavesTheNextPeerAlon
     form->WMDropFiles({match});
     ASSERT_EQ(stage, 5);
     Settle();
-    EXPECT_TRUE(NetGame && form->connectflag);
+    EXPECT_TRUE(NetGame && form->Net->Conversation.State().connectflag);
     EXPECT_EQ(second.sock->state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(PlayerSide, Black); // the second caller plays white
     EXPECT_EQ(History->Count, 0);
@@ -557,7 +558,7 @@ TEST_F(NetWaitsTest, APeerMoveDuringAReloadWaitsAndIsPlayedAfterIt)
     bool sent = false;
     OnceInWait(*form, TReversiForm::TWaitKind::Skins, sent, [&] {
         peer.Send(MoveText(kWipeOut[0]));
-        EXPECT_TRUE(Wait([this] { return !form->Net->Queue.empty(); }));
+        EXPECT_TRUE(Wait([this] { return !form->Net->Conversation.Queue().empty(); }));
         EXPECT_EQ(History->Count, 0) << "the move waits for the pictures";
         release = true;
     });
@@ -580,7 +581,7 @@ TEST_F(NetWaitsTest, APeerThatLeavesWhileTheBoardIsResizedLeavesALocalGameOnTheN
     bool left = false;
     OnceInWait(*form, TReversiForm::TWaitKind::Skins, left, [&] {
         peer.HangUp();
-        EXPECT_TRUE(Wait([this] { return !form->connectflag; }));
+        EXPECT_TRUE(Wait([this] { return !form->Net->Conversation.State().connectflag; }));
         release = true;
     });
     AnswerCall(peer, "BW0LEAVER", true); // 10 x 10
@@ -631,7 +632,7 @@ TEST_F(NetWaitsTest, APeerMoveWhileAFailedResizeIsReportedWaitsForTheNetworkGame
             sent = true;
             peer.Send(MoveText(first) + "F");
         }
-        if (GotBoardReply(peer) || form->Net->Queue.size() == 2) box->accept();
+        if (GotBoardReply(peer) || form->Net->Conversation.Queue().size() == 2) box->accept();
         return true;
     };
     peer.Send("G");
@@ -676,7 +677,7 @@ TEST_F(NetWaitsTest, APeersLastLineIsHeardAlsoWhileAWaitHoldsItsMessages)
         OnceInWait(*form, c.wait, said, [&] {
             peer.Send("Tbye");
             peer.HangUp();
-            EXPECT_TRUE(Wait([this] { return !form->connectflag; }));
+            EXPECT_TRUE(Wait([this] { return !form->Net->Conversation.State().connectflag; }));
             release = true;
             form->ResetAnimFlags();
         });
@@ -706,7 +707,7 @@ TEST_F(NetWaitsTest, ACallThatDropsWhileListeningFailsToComeBackIsOver)
         d->OKBtn->click();
     };
     form->NetMenuConnect->trigger();
-    ASSERT_TRUE(form->needreopensrv);
+    ASSERT_TRUE(form->Net->Conversation.State().needreopensrv);
     QTcpServer taker;
     ASSERT_TRUE(taker.listen(QHostAddress::LocalHost, port));
 
@@ -722,7 +723,8 @@ TEST_F(NetWaitsTest, ACallThatDropsWhileListeningFailsToComeBackIsOver)
         return true;
     };
     ASSERT_TRUE(Wait([&] { return called && !QApplication::activeModalWidget(); }));
-    EXPECT_FALSE(form->connectflag || form->justconnecting);
+    EXPECT_FALSE(form->Net->Conversation.State().connectflag ||
+                 form->Net->Conversation.State().justconnecting);
     EXPECT_TRUE(NetMenuIdle());
     EXPECT_FALSE(NetGame);
 }
@@ -752,7 +754,7 @@ TEST_F(NetWaitsTest, AMatchIsNotOpenedOverTheGamesThatCameWhileItsPictureFailure
         if (stage == 0) {
             peer.sock->connectToHost(QHostAddress::LocalHost, WindowPort());
             ++stage;
-        } else if (stage == 1 && form->connectflag) {
+        } else if (stage == 1 && form->Net->Conversation.State().connectflag) {
             peer.Send("BW0GONE"); // 10 x 10, as the match
             ++stage;
         } else if (stage == 2 && peer.got.find('Y') != std::string::npos) {
@@ -761,7 +763,7 @@ TEST_F(NetWaitsTest, AMatchIsNotOpenedOverTheGamesThatCameWhileItsPictureFailure
         } else if (stage == 3 && NetGame) {
             peer.HangUp();
             ++stage;
-        } else if (stage == 4 && !form->connectflag && History->Count == 1) {
+        } else if (stage == 4 && !form->Net->Conversation.State().connectflag && History->Count == 1) {
             box->accept(); // the computer has opened the local game
             ++stage;
         }
@@ -822,7 +824,7 @@ TEST_F(NetWaitsTest, AWindowClosedWhileAMatchIsChosenOpensNone)
         TPeer peer;
         if (c.caller) {
             ASSERT_TRUE(peer.Connect(WindowPort()));
-            ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+            ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
         }
         const std::int32_t count = History->Count;
         const tBoard board = Boards[0];
@@ -864,7 +866,7 @@ TEST_F(NetWaitsTest, AClosedWindowTakesNoCallAndHangsUpOnItsPeer)
             AnsweredGame(peer, "BW8PEER");
         } else {
             ASSERT_TRUE(peer.Connect(port));
-            ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+            ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
         }
         bool asked = false;
         onShowIP = [&](TShowIPDlg *d) {
@@ -875,10 +877,11 @@ TEST_F(NetWaitsTest, AClosedWindowTakesNoCallAndHangsUpOnItsPeer)
             TPeer caller;
             caller.sock->connectToHost(QHostAddress::LocalHost, port);
             Wait([&] {
-                return form->connectflag || caller.sock->state() == QAbstractSocket::UnconnectedState;
+                return form->Net->Conversation.State().connectflag ||
+                       caller.sock->state() == QAbstractSocket::UnconnectedState;
             });
             Settle();
-            EXPECT_FALSE(form->connectflag);
+            EXPECT_FALSE(form->Net->Conversation.State().connectflag);
             EXPECT_FALSE(form->isVisible()) << "the closed window came back";
             EXPECT_FALSE(form->Net->RevServerSocket->isListening());
             d->reject();

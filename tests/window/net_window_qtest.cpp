@@ -19,8 +19,8 @@ TEST_F(NetWindowTest, AnsweredCallPlaysMovesBothWaysRestartsAndEndsAbandoned)
     const std::int32_t localSide = PlayerSide;
     TPeer peer;
     ASSERT_TRUE(peer.Connect(WindowPort()));
-    ASSERT_TRUE(Wait([this] { return form->connectflag; }));
-    EXPECT_TRUE(form->isserver);
+    ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+    EXPECT_TRUE(form->Net->Conversation.State().isserver);
     EXPECT_TRUE(NetMenuConnected());
 
     // The caller plays white on 8 x 8, so this side gets black.
@@ -74,7 +74,7 @@ TEST_F(NetWindowTest, MalformedOrUntimelyPeerMessagesChangeNothing)
     StartListening();
     TPeer peer;
     ASSERT_TRUE(peer.Connect(WindowPort()));
-    ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+    ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
     // Before any call: no game starts on "G" or "R", no move is played, garbage is dropped.
     peer.Send("G");
     Settle();
@@ -123,7 +123,7 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
     {
         TPeer peer;
         AnswerCall(peer, "BW0ME", false);
-        EXPECT_FALSE(form->connectflag);
+        EXPECT_FALSE(form->Net->Conversation.State().connectflag);
         EXPECT_TRUE(NetMenuConnected()) << "the connection stays open until the caller hangs up";
         peer.HangUp();
         ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
@@ -140,7 +140,7 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
             }
         };
         ASSERT_TRUE(peer.Connect(WindowPort()));
-        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
         peer.Send("BW8ME");
         ASSERT_TRUE(peer.Expect("N"));
         EXPECT_EQ(counts, (QStringList{"No=30", "No=29", "No=1"}));
@@ -158,7 +158,7 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
             asked = true;
         };
         ASSERT_TRUE(peer.Connect(WindowPort()));
-        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
         peer.Send("BW8ME");
         ASSERT_TRUE(Wait([&] { return asked && !form->Net->CallReq->isVisible(); }));
         EXPECT_TRUE(NetMenuIdle());
@@ -171,7 +171,7 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
         TPeer peer;
         onCallReq = [](TCallReq *d) { d->reject(); };
         ASSERT_TRUE(peer.Connect(WindowPort()));
-        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
         peer.Send("BW8AUDIT");
         Settle(100);
         peer.HangUp();
@@ -197,7 +197,7 @@ TEST_F(NetWindowTest, CallersNameShowsAsItCameAlsoWhenItLooksLikeMarkup)
             d->CancelBtn->click();
         };
         ASSERT_TRUE(peer.Connect(WindowPort()));
-        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
         peer.Send(std::string("BW8") + name);
         ASSERT_TRUE(peer.Expect("N"));
         EXPECT_EQ(form->Net->CallReq->ReqLabel->text(), QStringLiteral("\"%1\"").arg(name));
@@ -223,7 +223,7 @@ TEST_F(NetWindowTest, SecondCallerIsAnsweredBusyAndItsHangUpLeavesTheGame)
     second.HangUp();
     Settle();
     EXPECT_TRUE(NetGame);
-    EXPECT_TRUE(form->connectflag);
+    EXPECT_TRUE(form->Net->Conversation.State().connectflag);
     // The game goes on with the first caller.
     const std::int32_t first = FirstLegalSquare();
     peer.Send(MoveText(first));
@@ -240,9 +240,9 @@ TEST_F(NetWindowTest, CallPlacedAgreesOnColourAndSizeAndHangsUpWithoutAbandoning
     TPeer peer(other.nextPendingConnection());
     // The call: black, 10 x 10, this computer's name.
     ASSERT_TRUE(peer.Expect("BB0"));
-    ASSERT_TRUE(Wait([this] { return form->connectflag; }));
-    EXPECT_FALSE(form->isserver);
-    EXPECT_FALSE(form->justconnecting);
+    ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+    EXPECT_FALSE(form->Net->Conversation.State().isserver);
+    EXPECT_FALSE(form->Net->Conversation.State().justconnecting);
     EXPECT_FALSE(CallWhite);
     EXPECT_FALSE(Call8x8);
     EXPECT_TRUE(NetMenuConnected());
@@ -339,7 +339,7 @@ TEST_F(NetWindowTest, ARefusalOrBusyAnswerDuringTheGameIsNotTakenAsTheCallsAnswe
         SCOPED_TRACE(answer);
         peer.Send(answer);
         Settle(300);
-        EXPECT_TRUE(NetGame && form->connectflag);
+        EXPECT_TRUE(NetGame && form->Net->Conversation.State().connectflag);
         EXPECT_EQ(peer.sock->state(), QAbstractSocket::ConnectedState);
         EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join('\n').toStdString();
     }
@@ -354,18 +354,18 @@ TEST_F(NetWindowTest, ListeningIsClosedWhileCallingAndOpenedAgainAfterwards)
     ASSERT_NO_FATAL_FAILURE(ListenAndCallOther(other));
     EXPECT_FALSE(form->Net->RevServerSocket->isListening()) << "no listening while the call opens";
     EXPECT_FALSE(form->NetMenuListing->isChecked());
-    EXPECT_TRUE(form->needreopensrv);
+    EXPECT_TRUE(form->Net->Conversation.State().needreopensrv);
     ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
     TPeer peer(other.nextPendingConnection());
     ASSERT_TRUE(Wait([this] { return form->Net->RevServerSocket->isListening(); }));
-    EXPECT_FALSE(form->needreopensrv);
+    EXPECT_FALSE(form->Net->Conversation.State().needreopensrv);
     EXPECT_TRUE(form->NetMenuListing->isChecked());
     // A third copy calling this one now is answered busy.
     TPeer third;
     ASSERT_TRUE(third.Connect(other.serverPort()));
     EXPECT_TRUE(third.Expect("A"));
-    EXPECT_TRUE(form->connectflag);
-    EXPECT_FALSE(form->isserver);
+    EXPECT_TRUE(form->Net->Conversation.State().connectflag);
+    EXPECT_FALSE(form->Net->Conversation.State().isserver);
 }
 
 // While the call is being opened this copy does not listen, also when Allow call is chosen meanwhile: a
@@ -394,15 +394,15 @@ TEST_F(NetWindowTest, AllowCallWaitsUntilTheCallHasConnectedOrFailed)
     };
     form->NetMenuConnect->trigger();
     Settle();
-    ASSERT_TRUE(form->justconnecting);
+    ASSERT_TRUE(form->Net->Conversation.State().justconnecting);
     form->NetMenuListing->trigger();
     EXPECT_FALSE(form->Net->RevServerSocket->isListening());
     EXPECT_FALSE(form->NetMenuListing->isChecked());
     TPeer third;
     third.sock->connectToHost(QHostAddress::LocalHost, port);
     Settle();
-    EXPECT_FALSE(form->connectflag) << "a caller was taken while the call connects";
-    EXPECT_TRUE(form->justconnecting);
+    EXPECT_FALSE(form->Net->Conversation.State().connectflag) << "a caller was taken while the call connects";
+    EXPECT_TRUE(form->Net->Conversation.State().justconnecting);
     form.reset();
     close(slow);
 }
@@ -418,10 +418,11 @@ TEST_F(NetWindowTest, AllowCallIsOfferedOnlyWhileNoCallIsBeingOpened)
     ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
     {
         TPeer peer(other.nextPendingConnection());
-        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
         EXPECT_TRUE(NetMenuConnected());
         peer.Send("N");
-        ASSERT_TRUE(Wait([this] { return !form->connectflag && !answerer.seen.isEmpty(); }));
+        ASSERT_TRUE(Wait(
+            [this] { return !form->Net->Conversation.State().connectflag && !answerer.seen.isEmpty(); }));
         EXPECT_TRUE(NetMenuIdle());
     }
     // Nobody listens there any more: the call fails.
@@ -431,7 +432,7 @@ TEST_F(NetWindowTest, AllowCallIsOfferedOnlyWhileNoCallIsBeingOpened)
     EXPECT_FALSE(form->NetMenuListing->isEnabled()) << "offered while the call connects";
     ASSERT_TRUE(Wait([this] { return !answerer.seen.isEmpty(); }));
     EXPECT_EQ(answerer.seen, QStringList{"message: NETWORK: Connection failed - opponent call error!"});
-    EXPECT_FALSE(form->justconnecting);
+    EXPECT_FALSE(form->Net->Conversation.State().justconnecting);
     EXPECT_TRUE(NetMenuIdle());
     EXPECT_TRUE(form->NetMenuListing->isChecked());
 }
@@ -453,8 +454,8 @@ TEST_F(NetWindowTest, CallWithoutAnAddressIsReportedAndListeningComesBack)
         EXPECT_EQ(answerer.seen, QStringList{"message: NETWORK: Connection failed - open socket error!"});
         EXPECT_TRUE(form->Net->RevServerSocket->isListening());
         EXPECT_TRUE(form->NetMenuListing->isChecked());
-        EXPECT_FALSE(form->needreopensrv);
-        EXPECT_FALSE(form->justconnecting);
+        EXPECT_FALSE(form->Net->Conversation.State().needreopensrv);
+        EXPECT_FALSE(form->Net->Conversation.State().justconnecting);
         EXPECT_TRUE(NetMenuIdle());
     }
 }
@@ -523,11 +524,11 @@ TEST_F(NetWindowTest, ChatLineSplitByTheNetworkIsOneLineAndNoCommand)
     // The line's second piece arrives 150 ms after the first has been read; then the stream falls quiet.
     auto sendSplit = [&](const std::string &first, const std::string &rest, const QString &line) {
         peer.Send(first);
-        ASSERT_TRUE(Wait([&] { return net.Reader.Waiting() == first; }));
+        ASSERT_TRUE(Wait([&] { return net.Conversation.Reader().Waiting() == first; }));
         Settle(150);
         EXPECT_TRUE(lines.isEmpty()) << "no line before the quiet";
         peer.Send(rest);
-        ASSERT_TRUE(Wait([&] { return net.Reader.Waiting() == first + rest; }));
+        ASSERT_TRUE(Wait([&] { return net.Conversation.Reader().Waiting() == first + rest; }));
         net.FlushTimer->start(PeerQuietMs);
         ASSERT_TRUE(Wait([&] { return !lines.isEmpty(); }));
         EXPECT_EQ(lines.last(), line);
@@ -551,7 +552,7 @@ TEST_F(NetWindowTest, ChatLineSplitByTheNetworkIsOneLineAndNoCommand)
 
     // A line still arriving when the peer hangs up is heard.
     peer.Send("Tbye");
-    ASSERT_TRUE(Wait([&] { return net.Reader.Waiting() == "Tbye"; }));
+    ASSERT_TRUE(Wait([&] { return net.Conversation.Reader().Waiting() == "Tbye"; }));
     peer.HangUp();
     ASSERT_TRUE(Wait([] { return !NetGame; }));
     EXPECT_EQ(net.SendDlg->Lines().last(), ">>bye");
@@ -612,7 +613,8 @@ TEST_F(NetWindowTest, AMoveKeptBehindAChatLineIsNotSentIntoTheGameThatReplacedIt
     TPeer peer;
     AnsweredGame(peer, "BB8QUICK"); // the caller plays black: this side moves first
     // The restart surely comes while the move waits, however slow the machine.
-    form->Net->Outbox.SetGaps(std::chrono::milliseconds(PeerSendGapMs), std::chrono::milliseconds(2000));
+    form->Net->Conversation.Outbox().SetGaps(std::chrono::milliseconds(PeerSendGapMs),
+                                             std::chrono::milliseconds(2000));
     onSendDlg = [](TSendDlg *d) {
         d->SendedMessages->setEditText("Hi!");
         d->OKBtn->click();
@@ -642,7 +644,7 @@ TEST_F(NetWindowTest, APeerThatTakesEachReadAsOneMessageGetsAndSendsEveryMessage
     StartListening();
     TStrictPeer peer;
     ASSERT_TRUE(peer.Connect(WindowPort()));
-    ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+    ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
     onCallReq = [](TCallReq *d) { d->OkBtn->click(); };
     peer.Send("BW8STRICT"); // the peer plays white and moves first
     ASSERT_TRUE(peer.WaitForReads(1));
@@ -683,7 +685,7 @@ TEST_F(NetWindowTest, APeerThatTakesEachReadAsOneMessageGetsAndSendsEveryMessage
     form->NetMenuSendMessage->trigger();
     ASSERT_TRUE(peer.WaitForReads(reads + 1));
     peer.Send("F");
-    ASSERT_TRUE(Wait([this] { return !form->Net->Outbox.Empty(); }));
+    ASSERT_TRUE(Wait([this] { return !form->Net->Conversation.Outbox().Empty(); }));
     const std::string board = "D" + BoardToString();
     const std::int32_t answer = FirstLegalSquare();
     ClickSquare(ColumnOf(BoardSize, answer), RowOf(BoardSize, answer));
@@ -740,7 +742,7 @@ TEST_F(NetWindowTest, APeerThatNeverReadsIsDroppedWithinBounds)
         SCOPED_TRACE(c.name);
         TStrictPeer peer;
         ASSERT_TRUE(peer.Connect(WindowPort(), false));
-        ASSERT_TRUE(Wait([this] { return form->connectflag; }));
+        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
         const std::string asks(c.bytesPerRead, 'F');
         std::size_t mostKept = 0;
         bool gone = false;
@@ -748,9 +750,10 @@ TEST_F(NetWindowTest, APeerThatNeverReadsIsDroppedWithinBounds)
             std::size_t sent = 0;
             Wait(
                 [&] {
-                    mostKept = std::max(mostKept, form->Net->Outbox.Bytes() + form->Net->Queue.Bytes());
+                    mostKept = std::max(mostKept, form->Net->Conversation.Outbox().Bytes() +
+                                                      form->Net->Conversation.Queue().Bytes());
                     const ssize_t n = peer.SendSome(asks.data() + sent, asks.size() - sent);
-                    gone = n < 0 || !form->connectflag;
+                    gone = n < 0 || !form->Net->Conversation.State().connectflag;
                     sent += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
                     return gone || sent == asks.size();
                 },
@@ -759,8 +762,8 @@ TEST_F(NetWindowTest, APeerThatNeverReadsIsDroppedWithinBounds)
         }
         ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }, 20000));
         EXPECT_LE(mostKept, PeerUnreadLimit + PeerWaitingLimit);
-        EXPECT_TRUE(form->Net->Outbox.Empty());
-        EXPECT_TRUE(form->Net->Queue.empty());
+        EXPECT_TRUE(form->Net->Conversation.Outbox().Empty());
+        EXPECT_TRUE(form->Net->Conversation.Queue().empty());
         EXPECT_TRUE(form->Net->Connections.isEmpty());
     }
     EXPECT_FALSE(answerer.seen.join('\n').contains("NETWORK")) << "no game was running";
@@ -848,7 +851,7 @@ TEST_F(NetWindowTest, CommandLineAndAllowCall)
     ASSERT_TRUE(Wait([&] { return shown == 1; }));
     EXPECT_EQ(address, "LOCALHOST");
     EXPECT_FALSE(form->ForceConnect);
-    EXPECT_FALSE(form->justconnecting);
+    EXPECT_FALSE(form->Net->Conversation.State().justconnecting);
     form->hide();
     form->show();
     Settle();
@@ -944,6 +947,6 @@ TEST_F(NetWindowTest, NewGameRestartsBothSidesAndAMatchIsOpenedOnlyAfterAskingTo
     // Dropping a match asks first; No keeps the game and loads nothing.
     form->WMDropFiles({match});
     EXPECT_TRUE(answerer.seen.contains("message: NETWORK: Do you want abort network game?"));
-    EXPECT_TRUE(NetGame && form->connectflag);
+    EXPECT_TRUE(NetGame && form->Net->Conversation.State().connectflag);
     EXPECT_EQ(History->Count, 0);
 }

@@ -569,17 +569,13 @@ TEST_F(WindowTest, ThePeersMoveIsPlayedOnlyWhenPendingAndLegal)
                           Case{true, 3, 9, false}, Case{true, 2, 4, true}}) {
         SCOPED_TRACE(testing::Message() << c.pending << " " << c.x << "," << c.y);
         const tBoard before = Boards[0];
-        RemoteMovePending = c.pending;
-        RemoteX = c.x;
-        RemoteY = c.y;
-        form->ApplyRemoteMove();
+        form->ApplyRemoteMove(c.pending, c.x, c.y);
         EXPECT_EQ(Boards[0] != before, c.played);
     }
     EXPECT_EQ(Boards[0][35], White);
     EXPECT_EQ(SideToMove, Black); // no computer in this game: the other player moves next
     EXPECT_EQ(Panel(0), "Dark is moving");
     EXPECT_EQ(Panel(2), "Move 1/1");
-    RemoteMovePending = false;
 }
 
 // The turn loop's boxes and waits with commands arriving meanwhile: the window closing, New, and settings

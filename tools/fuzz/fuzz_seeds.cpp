@@ -178,6 +178,35 @@ void PeerSeeds()
     WriteSeed("peer_message", "long-chat", longChat);
 }
 
+// A call answered and a game played, chatted in and restarted, a peer's move held behind a wait while the
+// peer says goodbye and leaves; a call placed and refused; a peer that floods the queue and is dropped.
+void ConversationSeeds()
+{
+    Bytes answered{TalkAccept};
+    AddReads(answered, CallMessage(true, true, "SEED").Text());
+    answered.insert(answered.end(), {TalkQuiet, TalkNext, TalkYes});
+    AddReads(answered, "G");
+    answered.insert(answered.end(), {TalkNext, TalkGame});
+    AddReads(answered, MoveMessage(2, 3).Text() + "F");
+    answered.insert(answered.end(),
+                    {TalkNext, TalkNext, TalkTurn, TalkMove, 45, TalkChat, TalkRestart, TalkHold});
+    AddReads(answered, MoveMessage(4, 5).Text());
+    AddReads(answered, ChatMessage("bye").Text());
+    answered.insert(answered.end(), {TalkGone, TalkRelease});
+    WriteSeed("peer_conversation", "answered", answered);
+
+    Bytes refused{TalkCall};
+    AddReads(refused, "N");
+    refused.insert(refused.end(), {TalkNext, TalkCall, TalkFail});
+    WriteSeed("peer_conversation", "refused", refused);
+
+    Bytes flood{TalkAccept};
+    for (int i = 0; i < 8; ++i)
+        flood.insert(flood.end(), {TalkRepeat, 'F'});
+    flood.insert(flood.end(), {TalkDrop});
+    WriteSeed("peer_conversation", "flood", flood);
+}
+
 void KeySequenceSeeds()
 {
     const std::pair<const char *, std::u16string> typings[] = {{"board", u"xtuvbnk"},
@@ -255,6 +284,7 @@ int main(int argc, char **argv)
         const TTempFolder scratch;
         MatchSeeds(scratch.Path());
         PeerSeeds();
+        ConversationSeeds();
         KeySequenceSeeds();
         LzhSeeds();
         IntroSeeds();

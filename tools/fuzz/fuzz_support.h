@@ -67,6 +67,34 @@ enum TPeerStep : std::uint8_t {
 };
 constexpr std::size_t PeerRepeatBytes = 4096;
 
+// peer_conversation_fuzz: steps, one after the other. A byte below 0x80 is a read of the next byte + 1 bytes
+// on the line as it stands (fewer at the end of the input); the bytes below name the other events and
+// changes of the game; any other byte is skipped.
+enum TTalkStep : std::uint8_t {
+    TalkQuiet = 0x80,   // the stream falls quiet
+    TalkNext = 0x81,    // the next message is handled
+    TalkAccept = 0x82,  // a caller's connection is accepted
+    TalkCall = 0x83,    // a call is placed, connects and goes out
+    TalkFail = 0x84,    // the call fails
+    TalkYes = 0x85,     // the last call asked is accepted
+    TalkNo = 0x86,      // ... refused
+    TalkHold = 0x87,    // a wait holds the queue
+    TalkRelease = 0x88, // ... and releases it
+    TalkGone = 0x89,    // the peer's line closes: its last words are heard, then it ends
+    TalkHangUp = 0x8A,  // the player hangs up
+    TalkDrop = 0x8B,    // a peer dropped is hung up on
+    TalkMove = 0x8C,    // the player moves at the square the next byte names (its two decimal digits)
+    TalkRestart = 0x8D, // New during the game
+    TalkAsk = 0x8E,     // the player asks for the peer's board
+    TalkChat = 0x8F,    // the player sends a chat line
+    TalkGame = 0x90,    // a network game runs, or runs no more
+    TalkTurn = 0x91,    // the turn passes to the other side
+    TalkSize = 0x92,    // the board switches between 8 x 8 and 10 x 10
+    TalkReads = 0x93,   // the peer reads all that was written to it
+    TalkClose = 0x94,   // the window closes
+    TalkRepeat = 0x95,  // a read of PeerRepeatBytes copies of the next byte
+};
+
 // key_sequences_fuzz: the sequence being typed and how many of its characters have matched (signed bytes),
 // then the typed characters, two bytes each, little-endian.
 

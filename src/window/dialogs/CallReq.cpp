@@ -9,10 +9,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-QString CallerName = QStringLiteral("NO_NAME");
-QString CallerColourText = QStringLiteral("???");
-QString CallerSizeText = QStringLiteral("???");
-
 namespace
 {
 QLabel *Label(QWidget *parent, int left, int top, int width)

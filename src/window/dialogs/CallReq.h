@@ -13,11 +13,6 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-// What the dialog shows; the call message sets them.
-extern QString CallerName;       // "NO_NAME" until a call came
-extern QString CallerColourText; // the colour name this side would play, "???" until a call came
-extern QString CallerSizeText;   // "8 x 8" or "10 x 10", "???" until a call came
-
 class TCallReq : public QDialog
 {
     Q_OBJECT
@@ -36,6 +31,11 @@ class TCallReq : public QDialog
     QLabel *ReqLabel, *ReqLColor, *ReqLSize;
     QPushButton *OkBtn, *CancelBtn;
     bool processing = false; // the dialog is shown
+
+    // What the dialog shows of the call; the window sets them from the call before it asks.
+    QString CallerName = QStringLiteral("NO_NAME");
+    QString CallerColourText = QStringLiteral("???"); // the colour name this side would play
+    QString CallerSizeText = QStringLiteral("???");   // "8 x 8" or "10 x 10"
 
   protected:
     void showEvent(QShowEvent *event) override;

@@ -1,0 +1,163 @@
+// The conversation's rules: the input is a run of events (TTalkStep) played through one TPeerConversation,
+// with what leaves for the peer drained after each, as the window does. Checked: every message that leaves
+// is one whole message as a peer reads it back, and only while a peer is linked; a peer is linked whenever a
+// connection counts; what waits for the peer and what waits to be handled stay bounded; a dropped peer has
+// nothing kept for it; an ended game leaves no link; each batch names the link it was returned on.
+#include "fuzz_support.h"
+
+#include "network/peer_conversation.h"
+
+#include <string>
+
+namespace
+{
+
+constexpr int MostRepeats = 16; // keeps one input's stream small
+
+class THarness
+{
+  public:
+    void Step(const std::uint8_t *data, std::size_t size, std::size_t &i)
+    {
+        const std::uint8_t step = data[i++];
+        if (step < 0x80) {
+            const std::size_t n = std::min<std::size_t>(step + 1u, size - i);
+            Take(talk.Read(std::string(reinterpret_cast<const char *>(data + i), n), Answering(),
+                           view.BoardSize));
+            i += n;
+        } else if (step == TalkRepeat && i < size && repeats++ < MostRepeats) {
+            Take(talk.Read(std::string(PeerRepeatBytes, static_cast<char>(data[i++])), Answering(),
+                           view.BoardSize));
+        } else if (step == TalkMove && i < size) {
+            Take(talk.LocalMove(data[i] / 10 % 10, data[i] % 10));
+            ++i;
+        } else {
+            Event(step);
+        }
+        Drain();
+        Check();
+    }
+
+  private:
+    TPeerConversation talk;
+    TGameView view{false, false, true, 8, std::string(64, '+'), false};
+    TPeerConversation::Clock::time_point now{std::chrono::hours(1)};
+    std::size_t unsent = 0;
+    std::uint64_t askedOn = 0, dropOn = 0;
+    int repeats = 0;
+
+    bool Answering() const { return talk.State().isserver; }
+
+    void Event(std::uint8_t step)
+    {
+        switch (step) {
+        case TalkQuiet:
+            return talk.Quiet();
+        case TalkNext:
+            if (std::optional<TNetActions> next = talk.Next(view)) Take(*next);
+            return;
+        case TalkAccept:
+            return Take(talk.Accepted());
+        case TalkCall:
+            Take(talk.PlaceCall("HOST", true));
+            Take(talk.CallConnected());
+            return Take(talk.LinkAsCaller(true, view.BoardSize == 8, "FUZZ"));
+        case TalkFail:
+            return Take(talk.CallFailed());
+        case TalkYes:
+        case TalkNo:
+            return Take(talk.Answered(askedOn, step == TalkYes));
+        case TalkHold:
+            return talk.Hold();
+        case TalkRelease:
+            if (talk.Held()) talk.Release();
+            return;
+        case TalkGone:
+            for (const TPeerQueue::TQueued &q : talk.LineDown(Answering()))
+                Take(talk.Handle(q.Message, q.Answering, view));
+            while (std::optional<TNetActions> next = talk.Next(view))
+                Take(*next);
+            return Take(talk.Gone(Answering()));
+        case TalkHangUp:
+            return Take(talk.HangUp());
+        case TalkDrop:
+            return Take(talk.DroppedPeer(dropOn, view.NetGame));
+        case TalkRestart:
+            return Take(talk.Restart());
+        case TalkAsk:
+            return Take(talk.AskBoard());
+        case TalkChat:
+            return Take(talk.LocalChat(talk.Link(), "gg"));
+        case TalkGame:
+            view.NetGame = !view.NetGame;
+            return;
+        case TalkTurn:
+            view.HumanTurn = !view.HumanTurn;
+            return;
+        case TalkSize:
+            view.BoardSize = view.BoardSize == 8 ? 10 : 8;
+            view.BoardText = std::string(static_cast<std::size_t>(view.BoardSize * view.BoardSize), '+');
+            view.BoardText[0] = 'w';
+            return;
+        case TalkReads:
+            unsent = 0;
+            return;
+        case TalkClose:
+            return talk.Close();
+        default:
+            return;
+        }
+    }
+
+    void Take(const TNetActions &batch)
+    {
+        FUZZ_CHECK(batch.Link == talk.Link());
+        for (const TNetAction &a : batch.Actions) {
+            if (a.Kind == TNetActionKind::AskCall) askedOn = batch.Link;
+            if (a.Kind == TNetActionKind::DropPeer) dropOn = batch.Link;
+            if (a.Kind == TNetActionKind::EndGame) FUZZ_CHECK(!talk.State().PeerLinked);
+            if (a.Kind == TNetActionKind::PlayMove)
+                FUZZ_CHECK(a.Move.X >= 0 && a.Move.Y >= 0 && a.Move.X < view.BoardSize &&
+                           a.Move.Y < view.BoardSize);
+        }
+    }
+
+    // What may leave leaves, as the window's timer would let it.
+    void Drain()
+    {
+        now += std::chrono::milliseconds(200);
+        const TPeerConversation::TOutgoing out = talk.Outgoing(now, unsent);
+        if (out.DropPeer) dropOn = talk.Link();
+        for (const std::string &wire : out.Write) {
+            FUZZ_CHECK(talk.State().PeerLinked && !talk.State().Dropping);
+            // Read back by a peer of this side's board: exactly the one message that was built.
+            TPeerReader reader(view.BoardSize);
+            std::vector<PeerMessage> got = reader.Feed(wire);
+            const std::vector<PeerMessage> rest = reader.Flush();
+            got.insert(got.end(), rest.begin(), rest.end());
+            FUZZ_CHECK(got.size() == 1 && got[0].Text() == wire);
+            unsent += wire.size();
+        }
+    }
+
+    void Check() const
+    {
+        const TPeerState &s = talk.State();
+        FUZZ_CHECK(!s.connectflag || s.PeerLinked);
+        FUZZ_CHECK(!s.Dropping || (talk.Queue().empty() && talk.Outbox().Empty()));
+        FUZZ_CHECK(talk.Outbox().Empty() || talk.Outbox().Bytes() + unsent <= PeerUnreadLimit);
+        // Beyond the limit only the one message the quiet or the line's end completed.
+        FUZZ_CHECK(talk.Queue().Bytes() <=
+                   PeerWaitingLimit + sizeof(TPeerQueue::TQueued) + 1 + PeerTextLimit);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    THarness harness;
+    for (std::size_t i = 0; i < size;)
+        harness.Step(data, size, i);
+    return 0;
+}
