@@ -100,10 +100,10 @@ TEST_F(OptionsTest, StyleCommandsReloadOnlyWhatChangedAndTheGameGoesOn)
         EXPECT_EQ(HelpSet, c.help);
         EXPECT_EQ(BorderSet, c.border);
         EXPECT_EQ(FireCursor, c.cursor == 1);
-        EXPECT_EQ(SideDlg->Values().figureItem, c.figures);
-        EXPECT_EQ(SideDlg->Values().cursorItem, c.cursor);
-        EXPECT_EQ(SideDlg->Values().helpItem, c.help);
-        EXPECT_EQ(SideDlg->Values().borderItem, c.border);
+        EXPECT_EQ(DialogSettingsFromGameState().figureItem, c.figures);
+        EXPECT_EQ(DialogSettingsFromGameState().cursorItem, c.cursor);
+        EXPECT_EQ(DialogSettingsFromGameState().helpItem, c.help);
+        EXPECT_EQ(DialogSettingsFromGameState().borderItem, c.border);
         // The pictures keep the 10 x 10 size.
         EXPECT_EQ(FigureImageHeight, 392);
         EXPECT_EQ(HelpImageHeight, 98);
@@ -147,13 +147,13 @@ TEST_F(OptionsTest, SwitchesKeepMenuAndDialogInStep)
     EXPECT_FALSE(form->MusicPaused);
     EXPECT_FALSE(form->Animation1->isChecked() || form->Sound1->isChecked());
     EXPECT_TRUE(form->Music1->isChecked());
-    const DialogSettings v = SideDlg->Values();
+    const DialogSettings v = DialogSettingsFromGameState();
     EXPECT_FALSE(v.animation || v.sound);
     EXPECT_TRUE(v.music);
     form->Music1->trigger();
     EXPECT_FALSE(MusicOn);
     EXPECT_TRUE(form->MusicPaused);
-    EXPECT_FALSE(SideDlg->Values().music);
+    EXPECT_FALSE(DialogSettingsFromGameState().music);
 
     // Without animation a move is shown at once and plays the plain move sound.
     QList<unsigned> sounds;

@@ -1,6 +1,6 @@
 // The settings dialog through the real window: it opens on the live settings, Esc or Cancel leaves them
-// alone, Ok applies them with the practice question and the restarts they imply, and the dialog writes its
-// values when it is destroyed at the end of the program.
+// alone, Ok applies them with the practice question and the restarts they imply, and the end of the program
+// writes the game's settings.
 #include "window/options_fixture.h"
 
 #include "presentation/board_view.h"
@@ -246,7 +246,7 @@ TEST_F(OptionsTest, OpponentColourAndSizeChangesRestartTheGame)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
-TEST_F(OptionsTest, TheCloseWritesTheDialogsControls)
+TEST_F(OptionsTest, TheCloseWritesTheGamesSettings)
 {
     Start();
     Settings([](TSideDlg &d) {
@@ -263,8 +263,7 @@ TEST_F(OptionsTest, TheCloseWritesTheDialogsControls)
         d.ComboBox5->setCurrentIndex(2);
         return false;
     });
-    // A setting changed behind the dialog's back (as a loaded match does) reaches the controls only when
-    // the dialog is shown again.
+    // A setting changed without the dialog (as a loaded match does) is the game's, and written as such.
     Level = 4;
     // The close writes them, with its own values, in one write; the dialog writes nothing more when it goes.
     form->close();
@@ -272,7 +271,7 @@ TEST_F(OptionsTest, TheCloseWritesTheDialogsControls)
     SideDlg->ComboBox5->setCurrentIndex(1);
     FreeSideDlg();
     const std::pair<const char *, const char *> expected[] = {
-        {"gamet", "human"}, {"level", "7"},   {"youpl", "white"}, {"sndef", "no"},   {"musef", "yes"},
+        {"gamet", "human"}, {"level", "4"},   {"youpl", "white"}, {"sndef", "no"},   {"musef", "yes"},
         {"anief", "yes"},   {"usetr", "yes"}, {"tfigs", "1"},     {"tcurs", "1"},    {"thelp", "1"},
         {"tbrdr", "0"},     {"brdim", "8"},   {"prevm", "show"},  {"avmov", "show"}, {"engit", "norm"}};
     for (auto [name, value] : expected)
