@@ -164,6 +164,35 @@ TEST_F(OptionsTest, SwitchesKeepMenuAndDialogInStep)
     EXPECT_FALSE(sounds.contains(SND_MOVE2));
 }
 
+// The View menu changes the game's settings only; the settings dialog opens on them.
+TEST_F(OptionsTest, TheDialogOpensOnWhatTheViewMenuChose)
+{
+    Start();
+    ASSERT_TRUE(FigureSet == 1 && CursorSet == 1 && HelpSet == 0 && BorderSet == 1);
+    for (QAction *item : {form->SelFig1, form->SelCur1, form->SelHlp2, form->SelBrdr1, form->Animation1,
+                          form->Sound1, form->Music1})
+        item->trigger();
+    DialogSettings expected = DialogSettingsFromGameState();
+    EXPECT_TRUE(expected.figureItem == 0 && expected.cursorItem == 0 && expected.helpItem == 1 &&
+                expected.borderItem == 0);
+    EXPECT_FALSE(expected.animation || expected.sound);
+    EXPECT_TRUE(expected.music);
+    bool same = false;
+    Settings([&](TSideDlg &d) {
+        same = d.Values() == expected;
+        return false;
+    });
+    EXPECT_TRUE(same);
+    // Switched back from the menu, the next showing follows again.
+    form->Music1->trigger();
+    expected.music = false;
+    Settings([&](TSideDlg &d) {
+        same = d.Values() == expected;
+        return false;
+    });
+    EXPECT_TRUE(same);
+}
+
 TEST_F(OptionsTest, APictureThatCannotBeLoadedKeepsItsStyle)
 {
     QTemporaryDir folder;
