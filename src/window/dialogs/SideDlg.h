@@ -49,6 +49,8 @@ class TSideDlg : public QDialog
     // them all): nothing is left for the dialog to write when it is destroyed.
     void LeaveSavingToClose();
 
+    // The controls, open to the tests that work the dialog as a player does; the main window goes through
+    // the calls above.
     QTabWidget *PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4;
     QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4, *GroupBox5, *GroupBox6, *GroupBox7, *GroupBox8,
