@@ -37,7 +37,8 @@ void ReadGameSettings(const Registry &reg, SettingsFields &fields);
 // "options" "sound_volume", "music_volume", "music_folder". Writes nothing when LowResExit is set.
 void WriteCloseSettings(Registry &reg, const SettingsFields &fields, bool movesVisible, bool serverListening);
 
-// The fifteen values that the settings dialog's controls carry between runs.
+// The settings as one value: the fifteen that the settings dialog shows and returns, the apply step takes
+// over and the end of the program writes. Each field is in the dialog's terms (the chosen item or button).
 struct DialogSettings {
     bool computerOpponent = true; // "Computer" chosen
     int levelItem = 0;            // chosen level item, 0 "0-baby" .. 9 "9-Merlin"
@@ -54,12 +55,15 @@ struct DialogSettings {
     bool showPrevMove = true;
     bool showAvailMoves = true;
     bool advancedEngine = false; // "Advanced" chosen
+
+    bool operator==(const DialogSettings &) const = default;
 };
 
-// The dialog values that show the live settings (as the dialog shows them when it opens).
+// The settings value of the live game: what the settings dialog shows when it opens, and what the end of
+// the program writes.
 DialogSettings DialogSettingsFromGameState();
 
-// Writes the dialog's values at program end, in this order: gamet, level, youpl, sndef, musef, anief,
+// Writes the settings value at program end, in this order: gamet, level, youpl, sndef, musef, anief,
 // usetr, tfigs, tcurs, thelp, tbrdr, brdim, prevm, avmov, engit. Writes nothing when LowResExit is set.
 void WriteDialogSettings(Registry &reg, const DialogSettings &values);
 

@@ -35,7 +35,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <chrono>
-#include <optional>
 
 TReversiForm *ReversiForm = nullptr;
 
@@ -266,18 +265,18 @@ void TReversiForm::FormClose()
     // running: listening ends and the line is hung up. The listening setting written below is the one the
     // player left.
     if (Net) Net->CloseAll();
-    // The network game ends with the window, also for the settings dialog, which writes its controls when
-    // the program ends: the next run starts with the local game's opponent and colour, not the peer's.
+    // The network game ends with the window, also for the settings written below: the next run starts with
+    // the local game's opponent and colour, not the peer's.
     RestoreLocalOpponent();
     if (TrayIcon) TrayIcon->hide();
     // One write for everything the end of the program stores: the window's values, the statistics and the
-    // settings dialog's values go into the settings file together, so that a kill at any moment leaves it
-    // wholly old or wholly new.
-    std::optional<DialogSettings> dialogValues;
-    if (SideDlg) dialogValues = SideDlg->TakeValuesToSave();
-    SaveSettings(this, [this, &dialogValues](Registry &reg) {
+    // game's settings go into the settings file together, so that a kill at any moment leaves it wholly old
+    // or wholly new. The settings are the game's own, not what a settings dialog still open shows: that was
+    // never confirmed.
+    if (SideDlg) SideDlg->LeaveSavingToClose();
+    SaveSettings(this, [this](Registry &reg) {
         WriteCloseSettings(reg, Settings, MovesVisible, listening);
-        if (dialogValues) WriteDialogSettings(reg, *dialogValues);
+        WriteDialogSettings(reg, DialogSettingsFromGameState());
     });
 }
 

@@ -243,12 +243,13 @@ class TReversiForm : public QMainWindow
     // The settings dialog, the View menu, the music player and the tips (ReversiForm_view.cpp,
     // ReversiForm_music.cpp, dialogs/DayTipForm.cpp).
     void OptionsItemClick();
-    // Takes the settings dialog's controls over: asks before a level or engine change makes a counted game
-    // practice, restarts the game when the opponent, the colour or the board size changed, and reloads the
-    // pictures whose style or size changed.
-    void ApplySettings();
-    // Takes the dialog's four style lists over, reloading only the pictures that changed; the game goes on.
-    void ApplyViewStyle();
+    // Takes the settings chosen in the dialog over where they differ from the game's: asks before a level
+    // or engine change makes a counted game practice, restarts the game when the opponent, the colour or the
+    // board size changed, and reloads the pictures whose style or size changed.
+    void ApplySettings(const DialogSettings &chosen);
+    // Takes the four picture styles of chosen over, reloading only the pictures that changed; the game goes
+    // on.
+    void ApplyViewStyle(const DialogSettings &chosen);
     // After a change of FigureSet, HelpSet or BorderSet (from the old values given) or of BoardSize: behind
     // the "Loading..." animation, reloads the pictures that changed (the disc and help sheets for a new
     // size), sizes the squares, the window and the back buffer for the board and keeps the window's

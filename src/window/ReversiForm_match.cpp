@@ -6,7 +6,6 @@
 #include "window/MovesListBox.h"
 #include "window/NetLink.h"
 #include "window/ReversiForm.h"
-#include "window/dialogs/SideDlg.h"
 #include "window/dialogs/message_boxes.h"
 
 #include <QDragEnterEvent>
@@ -118,8 +117,6 @@ bool TReversiForm::LoadMatch(const QString &fileName)
     SideToMove = White;
     SelectBoardProcs();
     InitBoard();
-    // The settings dialog's controls carry the settings to the end of the program: they take the match's.
-    if (SideDlg) SideDlg->AssingItems();
     DisableUndoButtons();
     UpdateUndoButtons();
     History->RewindToStart();

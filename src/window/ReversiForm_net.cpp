@@ -26,7 +26,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -76,15 +75,6 @@ void SetNetMenuConnected(TReversiForm &f, bool connected)
     OfferListening(f);
     f.NetMenuDisconnect->setEnabled(connected);
     f.NetMenuSendMessage->setEnabled(connected);
-}
-
-// The twelve settings controls a network game locks: opponent, side, board size, level, engine.
-QList<QWidget *> LockedSettingsControls()
-{
-    if (!SideDlg) return {};
-    TSideDlg &d = *SideDlg;
-    return {d.RadioButton1, d.RadioButton2, d.RadioButton3, d.RadioButton4, d.RadioButton7, d.RadioButton8,
-            d.ComboBox5,    d.ComboBox2,    d.GroupBox1,    d.GroupBox2,    d.GroupBox3,    d.GroupBox9};
 }
 
 void BringToFront(TReversiForm &f)
@@ -468,12 +458,12 @@ void TReversiForm::StartNetworkGame()
         if (Net->Conversation.Link() != link || !Net->Conversation.State().connectflag) {
             // The peer left while the pictures loaded: no network game; the local game starts afresh on the
             // board the pictures are now made for.
-            if (SideDlg) (BoardSize == 8 ? SideDlg->RadioButton7 : SideDlg->RadioButton8)->setChecked(true);
+            if (SideDlg) SideDlg->AssignBoardSize(DialogSettingsFromGameState());
             StartLocalGame();
             return;
         }
     }
-    if (SideDlg) (BoardSize == 8 ? SideDlg->RadioButton7 : SideDlg->RadioButton8)->setChecked(true);
+    if (SideDlg) SideDlg->AssignBoardSize(DialogSettingsFromGameState());
     ClearForNewGame();
     ShowStartTexts();
     DrawBoard();
@@ -506,14 +496,14 @@ void TReversiForm::EndNetworkGame(bool abandoned)
 
 void TReversiForm::RestoreLocalOpponent()
 {
-    // The local game's opponent and colour, as they were before the network game. The settings dialog
-    // (open now, or shown during the game) held the network game's in its locked controls: Ok, or the
-    // values it writes at the end, would otherwise make them the local game's.
+    // The local game's opponent and colour, as they were before the network game: the next local game and
+    // the settings the close writes take them. A settings dialog open now, shown during the game, holds the
+    // network game's in its locked controls, where Ok would otherwise make them the local game's.
     if (!Net || !Net->LocalSaved) return;
     VsComputer = Net->LocalVsComputer;
     PlayerSide = Net->LocalPlayerSide;
     Net->LocalSaved = false;
-    if (SideDlg) SideDlg->AssignOpponent();
+    if (SideDlg) SideDlg->AssignOpponent(DialogSettingsFromGameState());
 }
 
 void TReversiForm::NetMenuDisconnectClick()
@@ -530,8 +520,7 @@ void TReversiForm::DisableLocalControls()
     }
     for (QAction *a : {HintItem, ListMenuSave, ListMenuLoad})
         a->setEnabled(false);
-    for (QWidget *w : LockedSettingsControls())
-        w->setEnabled(false);
+    if (SideDlg) SideDlg->LockNetworkControls(true);
     DisableUndoButtons();
 }
 
@@ -539,10 +528,7 @@ void TReversiForm::EnableLocalControls()
 {
     for (QAction *a : {HintItem, ListMenuSave, ListMenuLoad})
         a->setEnabled(true);
-    for (QWidget *w : LockedSettingsControls())
-        w->setEnabled(true);
-    // The colour buttons follow the opponent buttons again.
-    if (SideDlg) SideDlg->GroupBox1Click();
+    if (SideDlg) SideDlg->LockNetworkControls(false);
     UpdateUndoButtons();
 }
 

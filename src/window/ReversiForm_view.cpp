@@ -14,10 +14,7 @@
 #include "window/dialogs/message_boxes.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QMessageBox>
-#include <QRadioButton>
 #include <QToolButton>
 #include <QWindow>
 
@@ -44,9 +41,8 @@ bool AgreeToPractice(TReversiForm &form)
 }
 
 // The chosen item of a style list; a list without a chosen item keeps the style.
-std::int32_t ChosenStyle(const QComboBox *combo, std::int32_t current)
+std::int32_t ChosenStyle(int item, std::int32_t current)
 {
-    const int item = combo->currentIndex();
     return item == 0 || item == 1 ? item : current;
 }
 
@@ -71,21 +67,13 @@ void LoadStyle(Load load, std::int32_t &style, std::int32_t old, std::vector<std
     }
 }
 
-// A style the loading thread took back: the window's setting and the dialog's list follow.
-void TakeStyleBack(std::int32_t &setting, std::int32_t loaded, QComboBox *combo)
-{
-    if (setting == loaded) return;
-    setting = loaded;
-    if (combo) combo->setCurrentIndex(loaded);
-}
-
-// A View menu style command: the dialog's list takes the item, then the window takes the lists over.
-void SelectStyle(TReversiForm &form, QComboBox *TSideDlg::*combo, int item)
+// A View menu style command: the game's settings with the one style chosen, taken over at once.
+void SelectStyle(TReversiForm &form, int DialogSettings::*style, int item)
 {
     if (!form.StyleAllowed()) return;
-    CreateSideDlg();
-    (SideDlg->*combo)->setCurrentIndex(item);
-    form.ApplyViewStyle();
+    DialogSettings chosen = DialogSettingsFromGameState();
+    chosen.*style = item;
+    form.ApplyViewStyle(chosen);
 }
 } // namespace
 
@@ -99,28 +87,23 @@ void TReversiForm::OptionsItemClick()
                   main.top() + (main.height() - SideDlg->height()) / 2);
     SideDlg->winId();
     if (QWindow *w = SideDlg->windowHandle()) w->setTransientParent(windowHandle());
-    // The settings apply to the game on the board when the dialog closes; controls that a network game
-    // started meanwhile locked keep their values (ApplySettings).
-    if (SideDlg->exec() == QDialog::Accepted && OptionsAllowed()) {
-        ApplySettings();
-    } else {
-        SideDlg->AssignCombos(true);
-        SideDlg->AssingItems();
-    }
+    // The settings apply to the game on the board when the dialog closes; what a network game started
+    // meanwhile decides stays as it is (ApplySettings).
+    const std::optional<DialogSettings> chosen = SideDlg->Edit(DialogSettingsFromGameState());
+    if (chosen && OptionsAllowed()) ApplySettings(*chosen);
+    // The dialog shows the game's settings again: those it applied, with a refused level or engine as they
+    // were, or, after Esc or Cancel, the unchanged ones.
+    if (SideDlg) SideDlg->AssingItems(DialogSettingsFromGameState());
 }
 
-void TReversiForm::ApplySettings()
+void TReversiForm::ApplySettings(const DialogSettings &chosen)
 {
-    TSideDlg &dlg = *SideDlg;
     update();
 
     // The level, with the practice question; not in a network game, which locks it.
     const std::int32_t oldLevel = BabyLevel ? 0 : Level;
-    Level = std::max(dlg.ComboBox5->currentIndex(), 0);
-    if (Level != oldLevel && (NetGame || !AgreeToPractice(*this))) {
-        Level = oldLevel;
-        dlg.ComboBox5->setCurrentIndex(oldLevel);
-    }
+    Level = std::max(chosen.levelItem, 0);
+    if (Level != oldLevel && (NetGame || !AgreeToPractice(*this))) Level = oldLevel;
     BabyLevel = false;
     if (Level < 1) {
         Level = 1;
@@ -129,50 +112,47 @@ void TReversiForm::ApplySettings()
 
     // The engine, with the same question (not asked again once the game is practice).
     const bool oldEngine = AdvancedEngine;
-    AdvancedEngine = dlg.ComboBox2->currentIndex() == 1;
-    if (AdvancedEngine != oldEngine && (NetGame || !AgreeToPractice(*this))) {
-        AdvancedEngine = oldEngine;
-        dlg.ComboBox2->setCurrentIndex(oldEngine ? 1 : 0);
-    }
+    AdvancedEngine = chosen.advancedEngine;
+    if (AdvancedEngine != oldEngine && (NetGame || !AgreeToPractice(*this))) AdvancedEngine = oldEngine;
     // The window closed while a question was open: the program is ending, and a restart now would bring
     // back a game (and the computer's move) that no one sees.
     if (closing) return;
 
-    MusicOn = dlg.CheckBox6->isChecked();
+    MusicOn = chosen.music;
     Music1->setChecked(MusicOn);
     if (MusicOn)
         MusicPlay();
     else
         MusicStop();
-    SoundOn = dlg.CheckBox1->isChecked();
-    AnimationOn = dlg.CheckBox2->isChecked();
+    SoundOn = chosen.sound;
+    AnimationOn = chosen.animation;
     Animation1->setChecked(AnimationOn);
     Sound1->setChecked(SoundOn);
-    UseTray = dlg.CheckBox3->isChecked();
-    ShowPrevMove = dlg.CheckBox4->isChecked();
-    ShowAvailMoves = dlg.CheckBox5->isChecked();
+    UseTray = chosen.useTray;
+    ShowPrevMove = chosen.showPrevMove;
+    ShowAvailMoves = chosen.showAvailMoves;
 
     // Opponent and colour: a change restarts the game (not in a network game, which agreed on them).
     bool restart = false;
     if (!NetGame) {
         const std::int32_t oldSide = PlayerSide;
         const bool oldVsComputer = VsComputer;
-        PlayerSide = dlg.RadioButton3->isChecked() ? Black : White;
-        VsComputer = dlg.RadioButton1->isChecked();
+        PlayerSide = chosen.humanPlaysWhite ? Black : White;
+        VsComputer = chosen.computerOpponent;
         restart = PlayerSide != oldSide || VsComputer != oldVsComputer;
     }
 
     const std::int32_t oldBorder = BorderSet, oldFigures = FigureSet, oldHelp = HelpSet;
-    BorderSet = ChosenStyle(dlg.ComboBox6, BorderSet);
-    FigureSet = ChosenStyle(dlg.ComboBox1, FigureSet);
-    CursorSet = ChosenStyle(dlg.ComboBox4, CursorSet);
+    BorderSet = ChosenStyle(chosen.borderItem, BorderSet);
+    FigureSet = ChosenStyle(chosen.figureItem, FigureSet);
+    CursorSet = ChosenStyle(chosen.cursorItem, CursorSet);
     SetCursorStyle(CursorSet);
-    HelpSet = ChosenStyle(dlg.ComboBox3, HelpSet);
+    HelpSet = ChosenStyle(chosen.helpItem, HelpSet);
 
     // The board size: a change restarts the game on the new squares.
     bool sizeChanged = false;
     const std::int32_t oldSize = BoardSize;
-    if (!NetGame) BoardSize = dlg.RadioButton7->isChecked() ? 8 : 10; // a network game agreed on it
+    if (!NetGame) BoardSize = chosen.board8x8 ? 8 : 10; // a network game agreed on it
     if (BoardSize != oldSize) {
         SqSize = SquareSizeFor(BoardSize);
         SqHalf = BoardSize == 8 ? 30 : 25;
@@ -240,9 +220,10 @@ void TReversiForm::RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, 
                 if (OnWaitPass) OnWaitPass(TWaitKind::Skins);
             });
         SwapInSkins(loaded);
-        TakeStyleBack(BorderSet, borderStyle, SideDlg ? SideDlg->ComboBox6 : nullptr);
-        TakeStyleBack(FigureSet, figureStyle, SideDlg ? SideDlg->ComboBox1 : nullptr);
-        TakeStyleBack(HelpSet, helpStyle, SideDlg ? SideDlg->ComboBox3 : nullptr);
+        // A style the loading thread took back is the game's again.
+        BorderSet = borderStyle;
+        FigureSet = figureStyle;
+        HelpSet = helpStyle;
         if (figures) {
             const std::string white = GetWhiteName(), black = GetBlackName();
             SetFigureColourNames(FigureSet);
@@ -269,15 +250,14 @@ void TReversiForm::RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, 
     }
 }
 
-void TReversiForm::ApplyViewStyle()
+void TReversiForm::ApplyViewStyle(const DialogSettings &chosen)
 {
-    TSideDlg &dlg = *SideDlg;
     update();
     const std::int32_t oldFigures = FigureSet, oldHelp = HelpSet, oldBorder = BorderSet;
-    FigureSet = ChosenStyle(dlg.ComboBox1, FigureSet);
-    CursorSet = ChosenStyle(dlg.ComboBox4, CursorSet);
-    HelpSet = ChosenStyle(dlg.ComboBox3, HelpSet);
-    BorderSet = ChosenStyle(dlg.ComboBox6, BorderSet);
+    FigureSet = ChosenStyle(chosen.figureItem, FigureSet);
+    CursorSet = ChosenStyle(chosen.cursorItem, CursorSet);
+    HelpSet = ChosenStyle(chosen.helpItem, HelpSet);
+    BorderSet = ChosenStyle(chosen.borderItem, BorderSet);
     SetCursorStyle(CursorSet);
     View->SetStyleFrames(FigureSet, HelpSet);
     if (FigureSet != oldFigures || HelpSet != oldHelp || BorderSet != oldBorder)
@@ -289,59 +269,53 @@ void TReversiForm::ApplyViewStyle()
 
 void TReversiForm::SelFig1Click()
 {
-    SelectStyle(*this, &TSideDlg::ComboBox1, 0);
+    SelectStyle(*this, &DialogSettings::figureItem, 0);
 }
 void TReversiForm::SelFig2Click()
 {
-    SelectStyle(*this, &TSideDlg::ComboBox1, 1);
+    SelectStyle(*this, &DialogSettings::figureItem, 1);
 }
 void TReversiForm::SelCur1Click()
 {
-    SelectStyle(*this, &TSideDlg::ComboBox4, 0);
+    SelectStyle(*this, &DialogSettings::cursorItem, 0);
 }
 void TReversiForm::SelCur2Click()
 {
-    SelectStyle(*this, &TSideDlg::ComboBox4, 1);
+    SelectStyle(*this, &DialogSettings::cursorItem, 1);
 }
 void TReversiForm::SelHlp1Click()
 {
-    SelectStyle(*this, &TSideDlg::ComboBox3, 0);
+    SelectStyle(*this, &DialogSettings::helpItem, 0);
 }
 void TReversiForm::SelHlp2Click()
 {
-    SelectStyle(*this, &TSideDlg::ComboBox3, 1);
+    SelectStyle(*this, &DialogSettings::helpItem, 1);
 }
 void TReversiForm::SelBrdr1Click()
 {
-    SelectStyle(*this, &TSideDlg::ComboBox6, 0);
+    SelectStyle(*this, &DialogSettings::borderItem, 0);
 }
 void TReversiForm::SelBrdr2Click()
 {
-    SelectStyle(*this, &TSideDlg::ComboBox6, 1);
+    SelectStyle(*this, &DialogSettings::borderItem, 1);
 }
 
 void TReversiForm::Animation1Click()
 {
-    CreateSideDlg();
     AnimationOn = !AnimationOn;
     Animation1->setChecked(AnimationOn);
-    SideDlg->CheckBox2->setChecked(AnimationOn);
 }
 
 void TReversiForm::Sound1Click()
 {
-    CreateSideDlg();
     SoundOn = !SoundOn;
     Sound1->setChecked(SoundOn);
-    SideDlg->CheckBox1->setChecked(SoundOn);
 }
 
 void TReversiForm::Music1Click()
 {
-    CreateSideDlg();
     MusicOn = !MusicOn;
     Music1->setChecked(MusicOn);
-    SideDlg->CheckBox6->setChecked(MusicOn);
     if (MusicOn)
         MusicPlay();
     else

@@ -442,6 +442,49 @@ TEST_F(NetWaitsTest, TheProgramEndingDuringANetworkGameKeepsTheLocalOpponentAndC
     }
 }
 
+// A settings dialog open while a network game on the other board size starts shows that size in its
+// locked buttons. Ok once the peer has left keeps the local game on the network game's size, as the local
+// game after a network game always does.
+TEST_F(NetWaitsTest, ASettingsDialogOpenWhileANetworkGameStartsFollowsItsSize)
+{
+    StartListening();
+    ASSERT_EQ(BoardSize, 8);
+    TPeer peer;
+    AnswerCall(peer, "BW0OPEN", true); // 10 x 10
+    int step = 0;
+    bool shownTen = false, locked = false;
+    std::int32_t count = -1;
+    const auto hands = answerer.custom;
+    answerer.custom = [&](QWidget *w) {
+        if (w != SideDlg) return hands(w);
+        if (step == 0) {
+            step = 1;
+            peer.Send("G");
+        } else if (step == 1 && NetGame && !form->Reloading()) {
+            step = 2;
+            shownTen = SideDlg->RadioButton8->isChecked();
+            locked = !SideDlg->RadioButton8->isEnabled() && !SideDlg->RadioButton7->isEnabled();
+            peer.HangUp();
+        } else if (step == 2 && !NetGame) {
+            step = 3;
+            count = History->Count;
+            SideDlg->BitBtn1->click();
+        }
+        return true;
+    };
+    form->OptionsItem->trigger();
+    answerer.custom = hands;
+    ASSERT_EQ(step, 3);
+    EXPECT_TRUE(shownTen);
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(answerer.seen.contains("message: NETWORK: Opponent has abandonned a game."));
+    EXPECT_FALSE(NetGame);
+    EXPECT_EQ(BoardSize, 10);
+    EXPECT_EQ(SqSize, 49);
+    EXPECT_EQ(History->Count, count) << "Ok did not restart the local game";
+    EXPECT_TRUE(SideDlg->RadioButton8->isChecked() && SideDlg->RadioButton8->isEnabled());
+}
+
 // Against another player the colour buttons of the settings dialog stay off, also once a call that locked
 // the dialog's controls ends: refused, or after the game it brought.
 TEST_F(NetWaitsTest, TheColourButtonsFollowTheOpponentAfterACall)

@@ -100,10 +100,10 @@ TEST_F(OptionsTest, StyleCommandsReloadOnlyWhatChangedAndTheGameGoesOn)
         EXPECT_EQ(HelpSet, c.help);
         EXPECT_EQ(BorderSet, c.border);
         EXPECT_EQ(FireCursor, c.cursor == 1);
-        EXPECT_EQ(SideDlg->Values().figureItem, c.figures);
-        EXPECT_EQ(SideDlg->Values().cursorItem, c.cursor);
-        EXPECT_EQ(SideDlg->Values().helpItem, c.help);
-        EXPECT_EQ(SideDlg->Values().borderItem, c.border);
+        EXPECT_EQ(DialogSettingsFromGameState().figureItem, c.figures);
+        EXPECT_EQ(DialogSettingsFromGameState().cursorItem, c.cursor);
+        EXPECT_EQ(DialogSettingsFromGameState().helpItem, c.help);
+        EXPECT_EQ(DialogSettingsFromGameState().borderItem, c.border);
         // The pictures keep the 10 x 10 size.
         EXPECT_EQ(FigureImageHeight, 392);
         EXPECT_EQ(HelpImageHeight, 98);
@@ -147,13 +147,13 @@ TEST_F(OptionsTest, SwitchesKeepMenuAndDialogInStep)
     EXPECT_FALSE(form->MusicPaused);
     EXPECT_FALSE(form->Animation1->isChecked() || form->Sound1->isChecked());
     EXPECT_TRUE(form->Music1->isChecked());
-    const DialogSettings v = SideDlg->Values();
+    const DialogSettings v = DialogSettingsFromGameState();
     EXPECT_FALSE(v.animation || v.sound);
     EXPECT_TRUE(v.music);
     form->Music1->trigger();
     EXPECT_FALSE(MusicOn);
     EXPECT_TRUE(form->MusicPaused);
-    EXPECT_FALSE(SideDlg->Values().music);
+    EXPECT_FALSE(DialogSettingsFromGameState().music);
 
     // Without animation a move is shown at once and plays the plain move sound.
     QList<unsigned> sounds;
@@ -162,6 +162,35 @@ TEST_F(OptionsTest, SwitchesKeepMenuAndDialogInStep)
     EXPECT_FALSE(form->MoveAnimationEnabled);
     EXPECT_TRUE(sounds.contains(SND_STMOVE));
     EXPECT_FALSE(sounds.contains(SND_MOVE2));
+}
+
+// The View menu changes the game's settings only; the settings dialog opens on them.
+TEST_F(OptionsTest, TheDialogOpensOnWhatTheViewMenuChose)
+{
+    Start();
+    ASSERT_TRUE(FigureSet == 1 && CursorSet == 1 && HelpSet == 0 && BorderSet == 1);
+    for (QAction *item : {form->SelFig1, form->SelCur1, form->SelHlp2, form->SelBrdr1, form->Animation1,
+                          form->Sound1, form->Music1})
+        item->trigger();
+    DialogSettings expected = DialogSettingsFromGameState();
+    EXPECT_TRUE(expected.figureItem == 0 && expected.cursorItem == 0 && expected.helpItem == 1 &&
+                expected.borderItem == 0);
+    EXPECT_FALSE(expected.animation || expected.sound);
+    EXPECT_TRUE(expected.music);
+    bool same = false;
+    Settings([&](TSideDlg &d) {
+        same = d.Values() == expected;
+        return false;
+    });
+    EXPECT_TRUE(same);
+    // Switched back from the menu, the next showing follows again.
+    form->Music1->trigger();
+    expected.music = false;
+    Settings([&](TSideDlg &d) {
+        same = d.Values() == expected;
+        return false;
+    });
+    EXPECT_TRUE(same);
 }
 
 TEST_F(OptionsTest, APictureThatCannotBeLoadedKeepsItsStyle)

@@ -506,7 +506,7 @@ TEST_F(WindowTest, AStaleLockInAReadOnlyFolderNeitherHoldsTheCloseNorLosesTheRun
         Start();
         StatTable.Set(0, 3, StatWins, 5);
         form->ShowMoves1Click(); // the move list hidden: "moves" "no"
-        SideDlg->ComboBox5->setCurrentIndex(7);
+        Level = 7;
         TReadOnlyFolder readOnly(settings.folder.toStdString());
         QElapsedTimer timer;
         qint64 boxAfter = -1;
@@ -560,7 +560,7 @@ TEST_F(WindowTest, TheCloseWritesEverythingInOneReplacementOfTheFile)
     Store({{"options/level", "2"}});
     Start();
     StatTable.Set(1, 5, StatGames, 9);
-    SideDlg->ComboBox5->setCurrentIndex(6);
+    Level = 6;
     static int replacements = 0;
     replacements = 0;
     OnReplaceStep = [](ReplaceStep step) {

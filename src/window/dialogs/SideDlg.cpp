@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <array>
 
 TSideDlg *SideDlg = nullptr;
 
@@ -61,7 +62,7 @@ int StyleItem(const QComboBox *combo)
 }
 } // namespace
 
-TSideDlg::TSideDlg(QWidget *parent)
+TSideDlg::TSideDlg(const DialogSettings &value, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
 {
@@ -128,7 +129,7 @@ TSideDlg::TSideDlg(QWidget *parent)
     for (QWidget *control : findChildren<QWidget *>())
         if (control->focusPolicy() != Qt::NoFocus) CloseOnEnterOrEsc(control, this);
 
-    FormCreate();
+    FormCreate(value);
 }
 
 TSideDlg::~TSideDlg()
@@ -136,10 +137,11 @@ TSideDlg::~TSideDlg()
     FormDestroy();
 }
 
-void TSideDlg::FormCreate()
+void TSideDlg::FormCreate(const DialogSettings &value)
 {
+    shown = value;
     AssignCombos(false);
-    AssingItems();
+    AssingItems(value);
 }
 
 void TSideDlg::showEvent(QShowEvent *event)
@@ -177,7 +179,7 @@ void TSideDlg::FormShow()
     CheckBox4->setText(QStringLiteral("Previous move"));
     CheckBox5->setText(QStringLiteral("Available moves"));
     AssignCombos(true);
-    AssingItems();
+    AssingItems(shown);
     RadioButton3->setText(QStringLiteral("&") + QString::fromStdString(GetWhiteName()));
     RadioButton4->setText(QStringLiteral("&") + QString::fromStdString(GetBlackName()));
 }
@@ -192,35 +194,58 @@ void TSideDlg::AssignCombos(bool keepSelection)
     Refill(ComboBox6, {QStringLiteral("Hidden Power"), QStringLiteral("Dark Place")}, keepSelection);
 }
 
-void TSideDlg::AssingItems()
+std::optional<DialogSettings> TSideDlg::Edit(const DialogSettings &value)
 {
-    AssignOpponent();
-    ComboBox5->setCurrentIndex(BabyLevel && Level == 1 ? 0 : Level);
-    CheckBox1->setChecked(SoundOn);
-    CheckBox2->setChecked(AnimationOn);
-    CheckBox3->setChecked(UseTray);
-    CheckBox6->setChecked(MusicOn);
-    ComboBox1->setCurrentIndex(FigureSet);
-    (BoardSize == 8 ? RadioButton7 : RadioButton8)->setChecked(true);
-    ComboBox2->setCurrentIndex(AdvancedEngine ? 1 : 0);
-    CheckBox4->setChecked(ShowPrevMove);
-    CheckBox5->setChecked(ShowAvailMoves);
-    ComboBox4->setCurrentIndex(CursorSet);
-    ComboBox3->setCurrentIndex(HelpSet);
-    ComboBox6->setCurrentIndex(BorderSet);
+    shown = value;
+    if (exec() != QDialog::Accepted) return std::nullopt;
+    return Values();
 }
 
-void TSideDlg::AssignOpponent()
+void TSideDlg::AssingItems(const DialogSettings &value)
 {
-    (VsComputer ? RadioButton1 : RadioButton2)->setChecked(true);
-    (PlayerSide == Black ? RadioButton3 : RadioButton4)->setChecked(true);
+    AssignOpponent(value);
+    ComboBox5->setCurrentIndex(value.levelItem);
+    CheckBox1->setChecked(value.sound);
+    CheckBox2->setChecked(value.animation);
+    CheckBox3->setChecked(value.useTray);
+    CheckBox6->setChecked(value.music);
+    ComboBox1->setCurrentIndex(value.figureItem);
+    AssignBoardSize(value);
+    ComboBox2->setCurrentIndex(value.advancedEngine ? 1 : 0);
+    CheckBox4->setChecked(value.showPrevMove);
+    CheckBox5->setChecked(value.showAvailMoves);
+    ComboBox4->setCurrentIndex(value.cursorItem);
+    ComboBox3->setCurrentIndex(value.helpItem);
+    ComboBox6->setCurrentIndex(value.borderItem);
+}
+
+void TSideDlg::AssignOpponent(const DialogSettings &value)
+{
+    (value.computerOpponent ? RadioButton1 : RadioButton2)->setChecked(true);
+    (value.humanPlaysWhite ? RadioButton3 : RadioButton4)->setChecked(true);
     GroupBox1Click();
+}
+
+void TSideDlg::AssignBoardSize(const DialogSettings &value)
+{
+    (value.board8x8 ? RadioButton7 : RadioButton8)->setChecked(true);
 }
 
 void TSideDlg::GroupBox1Click()
 {
     RadioButton3->setEnabled(RadioButton1->isChecked());
     RadioButton4->setEnabled(RadioButton1->isChecked());
+}
+
+void TSideDlg::LockNetworkControls(bool locked)
+{
+    const std::array<QWidget *, 12> controls = {RadioButton1, RadioButton2, RadioButton3, RadioButton4,
+                                                RadioButton7, RadioButton8, ComboBox5,    ComboBox2,
+                                                GroupBox1,    GroupBox2,    GroupBox3,    GroupBox9};
+    for (QWidget *w : controls)
+        w->setEnabled(!locked);
+    // Unlocked, the colour buttons follow the opponent buttons again.
+    if (!locked) GroupBox1Click();
 }
 
 DialogSettings TSideDlg::Values() const
@@ -244,23 +269,21 @@ DialogSettings TSideDlg::Values() const
     return v;
 }
 
-DialogSettings TSideDlg::TakeValuesToSave()
+void TSideDlg::LeaveSavingToClose()
 {
-    valuesTaken = true;
-    return Values();
+    savedByClose = true;
 }
 
 void TSideDlg::FormDestroy()
 {
     // Written by the close with everything else, or discarded there with it.
-    if (LowResExit || valuesTaken) return;
-    const DialogSettings values = Values();
-    SaveSettings(nullptr, [&values](Registry &reg) { WriteDialogSettings(reg, values); });
+    if (LowResExit || savedByClose) return;
+    SaveSettings(nullptr, [](Registry &reg) { WriteDialogSettings(reg, DialogSettingsFromGameState()); });
 }
 
 void CreateSideDlg()
 {
-    if (!SideDlg) SideDlg = new TSideDlg;
+    if (!SideDlg) SideDlg = new TSideDlg(DialogSettingsFromGameState());
 }
 
 void FreeSideDlg()

@@ -1,11 +1,24 @@
 // The settings dialog through the real window: it opens on the live settings, Esc or Cancel leaves them
-// alone, Ok applies them with the practice question and the restarts they imply, and the dialog writes its
-// values when it is destroyed at the end of the program.
+// alone, Ok applies them with the practice question and the restarts they imply, and the end of the program
+// writes the game's settings.
 #include "window/options_fixture.h"
 
 #include "presentation/board_view.h"
 #include "presentation/cursor_effects.h"
 #include "presentation/skins.h"
+
+#include <QTemporaryDir>
+#include <ostream>
+
+// Names the fields of a settings value in a failed expectation.
+static void PrintTo(const DialogSettings &v, std::ostream *os)
+{
+    *os << "{computer " << v.computerOpponent << ", level " << v.levelItem << ", colour 2 "
+        << v.humanPlaysWhite << ", sound " << v.sound << ", music " << v.music << ", animation "
+        << v.animation << ", tray " << v.useTray << ", styles " << v.figureItem << v.cursorItem << v.helpItem
+        << v.borderItem << ", 8 x 8 " << v.board8x8 << ", marks " << v.showPrevMove << v.showAvailMoves
+        << ", advanced " << v.advancedEngine << "}";
+}
 
 namespace
 {
@@ -19,6 +32,53 @@ QStringList Items(const QComboBox *combo)
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     return items;
+}
+
+// Three values that differ from one another in every field, "0-baby" and the highest level among them.
+DialogSettings Defaults()
+{
+    return {};
+}
+DialogSettings EveryFieldTurned()
+{
+    return {.computerOpponent = false,
+            .levelItem = 9,
+            .humanPlaysWhite = false,
+            .sound = false,
+            .music = true,
+            .animation = false,
+            .useTray = false,
+            .figureItem = 0,
+            .cursorItem = 0,
+            .helpItem = 1,
+            .borderItem = 0,
+            .board8x8 = false,
+            .showPrevMove = false,
+            .showAvailMoves = false,
+            .advancedEngine = true};
+}
+DialogSettings Mixed()
+{
+    return {.levelItem = 4,
+            .humanPlaysWhite = false,
+            .music = true,
+            .figureItem = 0,
+            .helpItem = 1,
+            .board8x8 = false,
+            .showAvailMoves = false,
+            .advancedEngine = true};
+}
+
+// The fifteen values of the settings dialog as a store holds them.
+QStringList DialogOptions(const Registry &reg)
+{
+    QStringList values;
+    for (const char *name : {"gamet", "level", "youpl", "sndef", "musef", "anief", "usetr", "tfigs", "tcurs",
+                             "thelp", "tbrdr", "brdim", "prevm", "avmov", "engit"})
+        values << QString::fromLatin1(name) + QLatin1Char('=') +
+                      reg.ReadString(QStringLiteral("options"), QString::fromLatin1(name),
+                                     QStringLiteral("<missing>"));
+    return values;
 }
 } // namespace
 
@@ -246,7 +306,7 @@ TEST_F(OptionsTest, OpponentColourAndSizeChangesRestartTheGame)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
-TEST_F(OptionsTest, TheCloseWritesTheDialogsControls)
+TEST_F(OptionsTest, TheCloseWritesTheGamesSettings)
 {
     Start();
     Settings([](TSideDlg &d) {
@@ -263,8 +323,7 @@ TEST_F(OptionsTest, TheCloseWritesTheDialogsControls)
         d.ComboBox5->setCurrentIndex(2);
         return false;
     });
-    // A setting changed behind the dialog's back (as a loaded match does) reaches the controls only when
-    // the dialog is shown again.
+    // A setting changed without the dialog (as a loaded match does) is the game's, and written as such.
     Level = 4;
     // The close writes them, with its own values, in one write; the dialog writes nothing more when it goes.
     form->close();
@@ -272,9 +331,228 @@ TEST_F(OptionsTest, TheCloseWritesTheDialogsControls)
     SideDlg->ComboBox5->setCurrentIndex(1);
     FreeSideDlg();
     const std::pair<const char *, const char *> expected[] = {
-        {"gamet", "human"}, {"level", "7"},   {"youpl", "white"}, {"sndef", "no"},   {"musef", "yes"},
+        {"gamet", "human"}, {"level", "4"},   {"youpl", "white"}, {"sndef", "no"},   {"musef", "yes"},
         {"anief", "yes"},   {"usetr", "yes"}, {"tfigs", "1"},     {"tcurs", "1"},    {"thelp", "1"},
         {"tbrdr", "0"},     {"brdim", "8"},   {"prevm", "show"},  {"avmov", "show"}, {"engit", "norm"}};
     for (auto [name, value] : expected)
         EXPECT_EQ(StoredText("options", name), value) << name;
+}
+
+TEST_F(OptionsTest, TheDialogShowsAValueAndHandsBackTheOneConfirmed)
+{
+    const DialogSettings values[] = {Defaults(), EveryFieldTurned(), Mixed()};
+    for (const DialogSettings &first : values) {
+        TSideDlg dlg(first);
+        EXPECT_EQ(dlg.Values(), first) << "made showing it";
+        for (const DialogSettings &next : values) {
+            dlg.AssingItems(next);
+            EXPECT_EQ(dlg.Values(), next);
+        }
+    }
+
+    // Shown modally: Ok hands back what the controls hold, with the player's changes; any other way out
+    // hands back nothing. The dialog changes no setting of the game itself.
+    struct Case {
+        const char *name;
+        std::function<void(TSideDlg &)> edit;
+        int key; // Enter or Esc on the level list; 0: the edit itself closes the dialog
+        std::optional<DialogSettings> result;
+    };
+    DialogSettings changed = Mixed();
+    changed.levelItem = 7;
+    changed.computerOpponent = false;
+    changed.music = false;
+    changed.borderItem = 0;
+    changed.board8x8 = true;
+    const auto change = [](TSideDlg &d) {
+        d.ComboBox5->setCurrentIndex(7);
+        d.RadioButton2->click();
+        d.CheckBox6->setChecked(false);
+        d.ComboBox6->setCurrentIndex(0);
+        d.RadioButton7->setChecked(true);
+    };
+    const Case cases[] = {
+        {"Ok as shown", [](TSideDlg &) {}, Qt::Key_Return, Mixed()},
+        {"Ok after changes", change, Qt::Key_Return, changed},
+        {"Esc after changes", change, Qt::Key_Escape, std::nullopt},
+        {"Cancel after changes",
+         [&change](TSideDlg &d) {
+             change(d);
+             d.BitBtn2->click();
+         },
+         0, std::nullopt},
+        {"the close box", [](TSideDlg &d) { d.close(); }, 0, std::nullopt},
+    };
+    const DialogSettings game = DialogSettingsFromGameState();
+    const auto hands = answerer.custom;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSideDlg dlg(Defaults());
+        bool shown = false;
+        answerer.custom = [&](QWidget *w) {
+            if (w != &dlg) return false;
+            shown = true;
+            EXPECT_EQ(dlg.Values(), Mixed()) << "it shows the value it was given";
+            c.edit(dlg);
+            if (c.key) {
+                QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
+                QApplication::sendEvent(dlg.ComboBox5, &key);
+            }
+            return true;
+        };
+        const std::optional<DialogSettings> result = dlg.Edit(Mixed());
+        answerer.custom = hands;
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(DialogSettingsFromGameState(), game);
+    }
+}
+
+TEST_F(OptionsTest, TheNetworkLockTakesTheControlsOfWhatANetworkGameDecides)
+{
+    for (const bool computer : {true, false}) {
+        SCOPED_TRACE(computer ? "against the computer" : "against a player");
+        DialogSettings value = Mixed();
+        value.computerOpponent = computer;
+        TSideDlg dlg(value);
+        const QList<QWidget *> decided = {dlg.GroupBox1, dlg.GroupBox2, dlg.GroupBox3, dlg.GroupBox4,
+                                          dlg.GroupBox9};
+        // The dialog's own controls: group boxes, buttons, lists.
+        QList<QWidget *> controls;
+        for (QWidget *w : dlg.findChildren<QWidget *>())
+            if (qobject_cast<QGroupBox *>(w) || qobject_cast<QComboBox *>(w) ||
+                qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w) ||
+                qobject_cast<QPushButton *>(w))
+                controls << w;
+        ASSERT_EQ(controls.size(), 11 + 6 + 6 + 6 + 2);
+        const auto lockedByTheGame = [&](QWidget *w) {
+            for (QWidget *group : decided)
+                if (group == w || group->isAncestorOf(w)) return group != dlg.GroupBox4 || w != group;
+            return false;
+        };
+        dlg.LockNetworkControls(true);
+        for (QWidget *w : controls)
+            EXPECT_EQ(w->isEnabled(), !lockedByTheGame(w))
+                << w->metaObject()->className() << " #" << controls.indexOf(w);
+        EXPECT_EQ(dlg.Values(), value) << "a lock changes no choice";
+        dlg.LockNetworkControls(false);
+        for (QWidget *w : controls) {
+            const bool colour = w == dlg.RadioButton3 || w == dlg.RadioButton4;
+            EXPECT_EQ(w->isEnabled(), !colour || computer);
+        }
+        EXPECT_EQ(dlg.Values(), value);
+    }
+}
+
+TEST_F(OptionsTest, TheApplyStepTakesOverWhatTheValueChangesAndNothingElse)
+{
+    struct Case {
+        const char *name;
+        std::function<void(DialogSettings &)> change;
+        bool restart;
+    };
+    const Case cases[] = {
+        {"nothing", [](DialogSettings &) {}, false},
+        {"level", [](DialogSettings &v) { v.levelItem = 6; }, false},
+        {"0-baby", [](DialogSettings &v) { v.levelItem = 0; }, false},
+        {"engine", [](DialogSettings &v) { v.advancedEngine = true; }, false},
+        {"sound", [](DialogSettings &v) { v.sound = false; }, false},
+        {"music", [](DialogSettings &v) { v.music = true; }, false},
+        {"animation", [](DialogSettings &v) { v.animation = false; }, false},
+        {"tray", [](DialogSettings &v) { v.useTray = false; }, false},
+        {"previous move", [](DialogSettings &v) { v.showPrevMove = false; }, false},
+        {"available moves", [](DialogSettings &v) { v.showAvailMoves = false; }, false},
+        {"figures", [](DialogSettings &v) { v.figureItem = 0; }, false},
+        {"cursor", [](DialogSettings &v) { v.cursorItem = 0; }, false},
+        {"help", [](DialogSettings &v) { v.helpItem = 1; }, false},
+        {"border", [](DialogSettings &v) { v.borderItem = 0; }, false},
+        {"opponent", [](DialogSettings &v) { v.computerOpponent = false; }, true},
+        {"colour", [](DialogSettings &v) { v.humanPlaysWhite = false; }, true},
+        {"board size", [](DialogSettings &v) { v.board8x8 = false; }, true},
+        {"everything", [](DialogSettings &v) { v = EveryFieldTurned(); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({{"options/level", "3"}});
+        PlayOpening(4);
+        Practice = true; // a change of level or engine needs no question
+        const TGameState before = Game();
+        const bool call8 = Call8x8, callWhite = CallWhite, moveList = MoveListOn;
+        const SettingsFields fields = form->Settings;
+        DialogSettings chosen = DialogSettingsFromGameState();
+        c.change(chosen);
+        form->ApplySettings(chosen);
+        EXPECT_EQ(DialogSettingsFromGameState(), chosen);
+        EXPECT_EQ(form->Sound1->isChecked(), chosen.sound);
+        EXPECT_EQ(form->Animation1->isChecked(), chosen.animation);
+        EXPECT_EQ(form->Music1->isChecked(), chosen.music);
+        EXPECT_EQ(Game() != before, c.restart);
+        EXPECT_EQ(Practice, !c.restart) << "a restart begins a counted game";
+        EXPECT_EQ(form->View->animfrms(), chosen.figureItem == 0 ? 14 : 24);
+        EXPECT_EQ(FireCursor, chosen.cursorItem == 1);
+        EXPECT_EQ(SqSize, chosen.board8x8 ? 61 : 49);
+        // The settings that are not the dialog's stay as they were.
+        EXPECT_TRUE(Call8x8 == call8 && CallWhite == callWhite && MoveListOn == moveList);
+        EXPECT_EQ(form->Settings.SoundVolume, fields.SoundVolume);
+        EXPECT_EQ(form->Settings.MusicFolder, fields.MusicFolder);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+        form.reset();
+        FreeSideDlg();
+        ResetStore();
+    }
+}
+
+// The end of the program writes the game's settings: also without a settings dialog, and, with one open at
+// the close, not what the player changed in it without confirming before the window closed.
+TEST_F(OptionsTest, TheCloseWritesTheGamesSettingsWhateverTheDialogShows)
+{
+    enum class TDialog { None, NeverShown, OpenThenEsc, OpenThenOk };
+    struct Case {
+        const char *name;
+        TDialog dialog;
+    };
+    const Case cases[] = {
+        {"no settings dialog", TDialog::None},
+        {"a dialog never shown", TDialog::NeverShown},
+        {"a dialog open at the close, then Esc", TDialog::OpenThenEsc},
+        {"a dialog open at the close, then Ok", TDialog::OpenThenOk},
+    };
+    const QTemporaryDir folder;
+    const auto hands = answerer.custom;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        // The game's settings, changed without the dialog: none of them is what the dialog was made with.
+        Level = 5;
+        BabyLevel = false;
+        SoundOn = false;
+        AdvancedEngine = true;
+        ShowAvailMoves = false;
+        UseTray = false;
+        if (c.dialog == TDialog::None) FreeSideDlg();
+        const DialogSettings game = DialogSettingsFromGameState();
+        if (c.dialog == TDialog::OpenThenEsc || c.dialog == TDialog::OpenThenOk) {
+            answerer.custom = [&](QWidget *w) {
+                if (w != SideDlg) return hands(w);
+                SideDlg->ComboBox5->setCurrentIndex(9);
+                SideDlg->CheckBox1->setChecked(true);
+                SideDlg->RadioButton8->setChecked(true);
+                SideDlg->RadioButton2->click();
+                form->close();
+                (c.dialog == TDialog::OpenThenOk ? SideDlg->BitBtn1 : SideDlg->BitBtn2)->click();
+                return true;
+            };
+            form->OptionsItem->trigger();
+            answerer.custom = hands;
+        } else {
+            form->close();
+        }
+        EXPECT_EQ(DialogSettingsFromGameState(), game) << "nothing was applied after the close";
+        form.reset();
+        FreeSideDlg();
+        Registry expected(folder.filePath(QStringLiteral("expected.conf")));
+        WriteDialogSettings(expected, game);
+        EXPECT_EQ(DialogOptions(Registry()), DialogOptions(expected));
+        ResetStore();
+    }
 }
