@@ -60,6 +60,9 @@ TCommandLine ReadCommandLine(const QStringList &arguments);
 class TReversiForm : public QMainWindow
 {
     Q_OBJECT
+    // The fields are the window's own. The tests, the screenshot tools and the start-up bench reach them
+    // through this (ReversiFormTestAccess.h); nothing in the game includes it.
+    friend struct TReversiFormTestAccess;
 
   public:
     struct TOptions {
@@ -143,12 +146,8 @@ class TReversiForm : public QMainWindow
     bool ListenAllowed() const; // Allow call
     bool StyleAllowed() const;  // the View menu's picture styles
 
-    // The waits that keep handling events, for tests to act inside them: the hook runs on every pass.
+    // The waits that keep handling events, each of which runs the tests' hook on every pass.
     enum class TWaitKind { Engine, Flip, Skins };
-    std::function<void(TWaitKind)> OnWaitPass;
-    // Runs on the loading thread before the skins are reloaded, as it was when the reload began (tests make
-    // the reload slow with it).
-    std::function<void()> OnSkinReload;
 
     // Drawing, animation and sound (ReversiForm_draw.cpp).
     void DrawBoard();
@@ -197,9 +196,6 @@ class TReversiForm : public QMainWindow
     void SendMoveToPeer(std::int32_t x, std::int32_t y);
     // Every character typed in the window, for the hidden key sequences.
     void FormKeyPress(QChar Key);
-    // The sockets and their timers, the conversation with the peer and the network dialogs; a child of the
-    // window.
-    TNetLink *Net = nullptr;
 
     // History browsing, undo and redo, the move list, match files, new game and hints
     // (ReversiForm_history.cpp, ReversiForm_match.cpp, ReversiForm_newgame.cpp).
@@ -236,9 +232,6 @@ class TReversiForm : public QMainWindow
     bool GameNotStarted() const;
     // A mouse button pressed on the board (client coordinates): the right one starts the help marks.
     void FormMouseDown(Qt::MouseButton Button, int X, int Y);
-    int RepeatButtonType = 0; // 0 none, 1 Undo, 2 Redo held
-    bool RepeatButtonProcessed = false;
-    QString MatchFolder; // the folder of the last match saved or opened
 
     // The settings dialog, the View menu, the music player and the tips (ReversiForm_view.cpp,
     // ReversiForm_music.cpp, dialogs/DayTipForm.cpp).
@@ -274,6 +267,40 @@ class TReversiForm : public QMainWindow
     void Soundvolume1Click();
     void TipShowTimerTimer();
     void DayTipMenuItemClick();
+
+    QString ProgramFolder() const { return programFolder; }
+    QString DataFolder() const { return programFolder + QStringLiteral("/DATA"); }
+
+  signals:
+    // Every sound effect the game asks for, whether or not it is heard.
+    void SoundRequested(unsigned index);
+
+  protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+  private:
+    // The waits that keep handling events, for tests to act inside them: the hook runs on every pass.
+    std::function<void(TWaitKind)> OnWaitPass;
+    // Runs on the loading thread before the skins are reloaded, as it was when the reload began (tests make
+    // the reload slow with it).
+    std::function<void()> OnSkinReload;
+
+    // The sockets and their timers, the conversation with the peer and the network dialogs; a child of the
+    // window.
+    TNetLink *Net = nullptr;
+
+    // History browsing and match files.
+    int RepeatButtonType = 0; // 0 none, 1 Undo, 2 Redo held
+    bool RepeatButtonProcessed = false;
+    QString MatchFolder; // the folder of the last match saved or opened
+
+    // Music.
     HSTREAM MusicStream = 0;                          // 0: no music file open
     bool MusicPaused = true;                          // the music is held: switched off or minimised
     std::shared_ptr<TFolderSearch> MusicSearchRecord; // the open search of the music folder
@@ -338,23 +365,6 @@ class TReversiForm : public QMainWindow
     QTimer *TipShowTimer = nullptr, *MusicPingTimer = nullptr, *DelayTimer = nullptr, *RepeatTimer = nullptr;
     std::unique_ptr<TAsyncTimer> AnimationTimer;
 
-    QString ProgramFolder() const { return programFolder; }
-    QString DataFolder() const { return programFolder + QStringLiteral("/DATA"); }
-
-  signals:
-    // Every sound effect the game asks for, whether or not it is heard.
-    void SoundRequested(unsigned index);
-
-  protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-
-  private:
     void createActions();
     void createMenus();
     void createComponents();
@@ -404,6 +414,12 @@ class TReversiForm : public QMainWindow
     void AskCall(const TCallInfo &call, std::uint64_t link);
     void ShowPeerBoard(const std::string &board);
     void SetListening();
+    // Allow call is offered only while it can act: not while connected, nor while a call is being opened.
+    void OfferListening();
+    // Connected: no new call, no listening switch, hang-up and chat available. Idle: the other way round.
+    void SetNetMenuConnected(bool connected);
+    // A call placed or taken brings the window out of the tray or the taskbar, in front of the others.
+    void BringToFront();
     // The peer's messages are handled one by one, in order, as long as no wait holds them; QueueDispatch once
     // the window is back in its loop.
     void DispatchPeerMessages();

@@ -1,6 +1,7 @@
-// For the tests and the screenshot tools only: the game itself never includes this header. The main window
-// keeps its fields private; this names them, under their own names, for code that has to drive the window
-// from outside and look at what it did: In(form).NewGameItem->trigger(), In(form).Net->Conversation.
+// For the tests, the screenshot tools and the start-up bench only: the game itself never includes this
+// header. The main window keeps its fields private; this names them, under their own names, for code that
+// has to drive the window from outside and look at what it did: In(form).NewGameItem->trigger(),
+// In(form).Net->Conversation.
 //
 // A value of it is a set of references into one window, as cheap to make as it is to throw away, and only
 // good while that window lives.
