@@ -5,7 +5,7 @@
 //     startup_bench [runs]     (offscreen Qt unless a display is set; the data folder is the build's)
 #include "window/BoardArea.h"
 #include "window/MenuImages.h"
-#include "window/ReversiForm.h"
+#include "window/ReversiFormTestAccess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +57,7 @@ int Child(int argc, char **argv)
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
     TReversiForm form(options);
     TFirstPaint watcher(sinceMain);
-    form.BoardArea->installEventFilter(&watcher);
+    In(form).BoardArea->installEventFilter(&watcher);
     form.show();
     return QApplication::exec();
 }

@@ -11,7 +11,7 @@
 #include "screen_shots.h"
 #include "window/MenuImages.h"
 #include "window/MovesListBox.h"
-#include "window/ReversiForm.h"
+#include "window/ReversiFormTestAccess.h"
 #include "window/dialogs/ChoiceForm.h"
 
 #include <QApplication>
@@ -48,15 +48,15 @@ void PlayHuman(TReversiForm &form, int moves)
         form.FormMouseMove(20 + ColumnOf(BoardSize, sq) * s + s / 2, 20 + RowOf(BoardSize, sq) * s + s / 2);
         form.FormClick();
         // The next click waits for the computer's flip, as a player does.
-        PumpUntil([&] { return !form.MoveAnimationEnabled; }, 5000);
+        PumpUntil([&] { return !In(form).MoveAnimationEnabled; }, 5000);
         PumpEvents(100);
     }
 }
 
 void ClickListRow(TReversiForm &form, int row)
 {
-    QWidget *v = form.MovesListBox->viewport();
-    const QPoint at(20, (row - form.MovesListBox->TopIndex()) * TMovesListBox::RowHeight + 8);
+    QWidget *v = In(form).MovesListBox->viewport();
+    const QPoint at(20, (row - In(form).MovesListBox->TopIndex()) * TMovesListBox::RowHeight + 8);
     QMouseEvent press(QEvent::MouseButtonPress, at, v->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(v, &press);

@@ -2,7 +2,7 @@
 // sees them. Meant to run on a virtual X server:
 //     xvfb-run -a -s "-screen 0 1024x768x24" tools/intro_shots <output folder>
 // It uses a private settings folder.
-#include "window/ReversiForm.h"
+#include "window/ReversiFormTestAccess.h"
 #include "window/dialogs/AboutBox.h"
 #include "window/dialogs/StartUpForm.h"
 
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
         Shoot(out + QStringLiteral("/about-3.png"));
         if (QWidget *box = QApplication::activeModalWidget()) box->close();
     });
-    form->AboutItem->trigger();
+    In(*form).AboutItem->trigger();
     Pump(300);
     Shoot(out + QStringLiteral("/after-about.png"));
     return 0;

@@ -1,7 +1,7 @@
 // Screenshots of the network dialogs and the busy panels over the real main window, on a virtual X server:
 //     xvfb-run -a -s "-screen 0 1024x768x24" tools/network_shots <output folder> <program folder>
 #include "window/NetLink.h"
-#include "window/ReversiForm.h"
+#include "window/ReversiFormTestAccess.h"
 #include "window/StatusBar.h"
 #include "window/busy_animation.h"
 #include "window/dialogs/CallDlg.h"
@@ -78,26 +78,27 @@ int main(int argc, char **argv)
         Shoot(name);
         d->hide();
     };
-    form.Net->CallDlg->NetCallAddress->setText("GAMEBOX");
-    showAndShoot(form.Net->CallDlg, "04-call-dialog");
-    form.Net->CallReq->CallerName = "LIVINGROOM-PC";
-    form.Net->CallReq->CallerColourText = QString::fromStdString(BlackName);
-    form.Net->CallReq->CallerSizeText = "10 x 10";
-    form.Net->CallReq->setModal(false);
-    form.Net->CallReq->show();
+    TNetLink *net = In(form).Net;
+    net->CallDlg->NetCallAddress->setText("GAMEBOX");
+    showAndShoot(net->CallDlg, "04-call-dialog");
+    net->CallReq->CallerName = "LIVINGROOM-PC";
+    net->CallReq->CallerColourText = QString::fromStdString(BlackName);
+    net->CallReq->CallerSizeText = "10 x 10";
+    net->CallReq->setModal(false);
+    net->CallReq->show();
     for (int i = 0; i < 73; ++i)
-        form.Net->CallReq->ReqTimerTimer();
-    form.Net->CallReq->move(form.frameGeometry().center() - QPoint(150, 80));
+        net->CallReq->ReqTimerTimer();
+    net->CallReq->move(form.frameGeometry().center() - QPoint(150, 80));
     Shoot("05-incoming-call");
-    form.Net->CallReq->hide();
-    form.Net->SendDlg->AddLine(">>Hello, ready for a game?");
-    form.Net->SendDlg->AddLine("<<Hi! Give me a second.");
-    form.Net->SendDlg->AddLine(">>Sure");
-    showAndShoot(form.Net->SendDlg, "06-chat");
-    form.Net->SendDlg->show();
-    form.Net->SendDlg->resize(240, 220);
+    net->CallReq->hide();
+    net->SendDlg->AddLine(">>Hello, ready for a game?");
+    net->SendDlg->AddLine("<<Hi! Give me a second.");
+    net->SendDlg->AddLine(">>Sure");
+    showAndShoot(net->SendDlg, "06-chat");
+    net->SendDlg->show();
+    net->SendDlg->resize(240, 220);
     Shoot("07-chat-small");
-    form.Net->SendDlg->hide();
+    net->SendDlg->hide();
     TRemoteField field(&form);
     std::string brd = "D" + std::string(64, '+');
     brd[1 + 3 * 8 + 3] = 'w';

@@ -5,7 +5,7 @@
 #include "engine/engine_unit.h"
 #include "platform/registry.h"
 #include "window/MenuImages.h"
-#include "window/ReversiForm.h"
+#include "window/ReversiFormTestAccess.h"
 #include "window/StatusBar.h"
 #include "window/busy_animation.h"
 #include "window/dialogs/DayTipForm.h"
@@ -169,12 +169,12 @@ int main(int argc, char **argv)
     Pump(300);
 
     // The View menu with its switches.
-    form.menuBar()->setActiveAction(form.ViewMenu->menuAction());
+    form.menuBar()->setActiveAction(In(form).ViewMenu->menuAction());
     Pump(400);
-    form.ViewMenu->setActiveAction(form.Music1);
+    In(form).ViewMenu->setActiveAction(In(form).Music1);
     Pump(300);
     Shoot(QStringLiteral("menu-view"));
-    form.ViewMenu->hide();
+    In(form).ViewMenu->hide();
     Pump(200);
     form.close();
     FreeSideDlg();

@@ -7,7 +7,7 @@
 #include "engine/move_history.h"
 #include "platform/registry.h"
 #include "window/MenuImages.h"
-#include "window/ReversiForm.h"
+#include "window/ReversiFormTestAccess.h"
 #include "window/dialogs/FinalForm.h"
 #include "window/dialogs/StatForm.h"
 
@@ -110,8 +110,8 @@ int main(int argc, char **argv)
         menu->setActiveAction(menu->actions().value(0));
         Pump(300);
         Shoot(QString::fromLatin1(names[i]));
-        if (menu == form.ViewMenu) {
-            for (QMenu *sub : {form.Figures1, form.Cursor1, form.Help1, form.Border1}) {
+        if (menu == In(form).ViewMenu) {
+            for (QMenu *sub : {In(form).Figures1, In(form).Cursor1, In(form).Help1, In(form).Border1}) {
                 menu->setActiveAction(sub->menuAction());
                 QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
                 QApplication::sendEvent(menu, &right);
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     bool flipShot = false;
     QTimer watchFlip;
     QObject::connect(&watchFlip, &QTimer::timeout, [&] {
-        if (!flipShot && form.MoveAnimationEnabled && form.CurrentAnimFrame >= 9) {
+        if (!flipShot && In(form).MoveAnimationEnabled && In(form).CurrentAnimFrame >= 9) {
             flipShot = true;
             Shoot(QStringLiteral("flip"));
         }
@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     const std::int32_t first = BoardSize == 8 ? 35 : 54;
     PointAt(form, ColumnOf(BoardSize, first), RowOf(BoardSize, first));
     form.FormClick();
-    WaitFor([&] { return !form.MoveAnimationEnabled; });
+    WaitFor([&] { return !In(form).MoveAnimationEnabled; });
     watchFlip.stop();
     Pump(300);
     Shoot(QStringLiteral("after-answer"));

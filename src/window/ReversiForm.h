@@ -60,6 +60,9 @@ TCommandLine ReadCommandLine(const QStringList &arguments);
 class TReversiForm : public QMainWindow
 {
     Q_OBJECT
+    // The fields are the window's own. The tests, the screenshot tools and the start-up bench reach them
+    // through this (ReversiFormTestAccess.h); nothing in the game includes it.
+    friend struct TReversiFormTestAccess;
 
   public:
     struct TOptions {
@@ -93,9 +96,6 @@ class TReversiForm : public QMainWindow
     void RememberGeometry(int top, int left, int width, int height);
     void RecentreAfterResize(int width, int height);
     void MovesListPanelResize();
-    // Sizes the client area (board, move list and status bar) and the status panels from the board size,
-    // the square size and the move list's width.
-    void SizeClientArea();
     int ClientWidth() const;
     int ClientHeight() const;
 
@@ -125,9 +125,6 @@ class TReversiForm : public QMainWindow
     bool TurnInProgress() const;
     // The skins are being reloaded behind the "Loading..." panel.
     bool Reloading() const { return reloading; }
-    // The window is on the screen: neither hidden (in the tray) nor minimised. The pointer is put on the
-    // board only then.
-    bool OnScreen() const { return isVisible() && !isMinimized(); }
     // Whether each command may run now. Each handler asks its own rule, the same that switches its menu
     // item or button, so a command that reaches a handler by any other way (a press on a disabled button,
     // a timer, a call from a wait) does nothing either.
@@ -143,12 +140,8 @@ class TReversiForm : public QMainWindow
     bool ListenAllowed() const; // Allow call
     bool StyleAllowed() const;  // the View menu's picture styles
 
-    // The waits that keep handling events, for tests to act inside them: the hook runs on every pass.
+    // The waits that keep handling events, each of which runs the tests' hook on every pass.
     enum class TWaitKind { Engine, Flip, Skins };
-    std::function<void(TWaitKind)> OnWaitPass;
-    // Runs on the loading thread before the skins are reloaded, as it was when the reload began (tests make
-    // the reload slow with it).
-    std::function<void()> OnSkinReload;
 
     // Drawing, animation and sound (ReversiForm_draw.cpp).
     void DrawBoard();
@@ -169,8 +162,6 @@ class TReversiForm : public QMainWindow
 
     // Network play: listening, calling and answering, the peer's messages, the network game's start and
     // end, chat, the peer's board and host, the local addresses (ReversiForm_net.cpp).
-    void StartNetwork();         // creation: the sockets' port and the network dialogs
-    void OpenListeningAtStart(); // creation: listens unless calls are disallowed
     void NetMenuListingClick();
     void ReopenListening();
     void NetMenuConnectClick();
@@ -188,18 +179,10 @@ class TReversiForm : public QMainWindow
     void AppException(const std::exception &E);
     void StartNetworkGame();
     void EndNetworkGame(bool abandoned);
-    // Gives the local game back the opponent and colour that a network game (or a call that locked the
-    // settings) replaced; nothing when none are kept.
-    void RestoreLocalOpponent();
     void DisableLocalControls();
     void EnableLocalControls();
-    // The local player's move at column x, row y goes to the peer.
-    void SendMoveToPeer(std::int32_t x, std::int32_t y);
     // Every character typed in the window, for the hidden key sequences.
     void FormKeyPress(QChar Key);
-    // The sockets and their timers, the conversation with the peer and the network dialogs; a child of the
-    // window.
-    TNetLink *Net = nullptr;
 
     // History browsing, undo and redo, the move list, match files, new game and hints
     // (ReversiForm_history.cpp, ReversiForm_match.cpp, ReversiForm_newgame.cpp).
@@ -213,11 +196,6 @@ class TReversiForm : public QMainWindow
     void RepeatTimerTimer();
     void SpeedButtonFromThisClick();
     void SpeedButtonFromEndClick();
-    // A click on the board while browsing: continue from here, from the last position, or watch on.
-    void ChooseHistoryBranch();
-    // A click on the board while the computer is to move but not thinking (a match saved while it thought
-    // waits so at its last position): the computer moves now. False when it is not the computer's turn.
-    bool LetWaitingComputerMove();
     // X and Y in the move list's coordinates.
     void MovesListBoxMouseDown(Qt::MouseButton Button, int X, int Y);
     void MovesListBoxMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -229,16 +207,10 @@ class TReversiForm : public QMainWindow
     bool LoadMatch(const QString &fileName);
     void WMDropFiles(const QStringList &files);
     void NewGameItemClick();
-    // A new game against the computer or a local player: the New command's own steps, also taken when a
-    // network game ends.
-    void StartLocalGame();
     void HintItemClick();
     bool GameNotStarted() const;
     // A mouse button pressed on the board (client coordinates): the right one starts the help marks.
     void FormMouseDown(Qt::MouseButton Button, int X, int Y);
-    int RepeatButtonType = 0; // 0 none, 1 Undo, 2 Redo held
-    bool RepeatButtonProcessed = false;
-    QString MatchFolder; // the folder of the last match saved or opened
 
     // The settings dialog, the View menu, the music player and the tips (ReversiForm_view.cpp,
     // ReversiForm_music.cpp, dialogs/DayTipForm.cpp).
@@ -250,12 +222,6 @@ class TReversiForm : public QMainWindow
     // Takes the four picture styles of chosen over, reloading only the pictures that changed; the game goes
     // on.
     void ApplyViewStyle(const DialogSettings &chosen);
-    // After a change of FigureSet, HelpSet or BorderSet (from the old values given) or of BoardSize: behind
-    // the "Loading..." animation, reloads the pictures that changed (the disc and help sheets for a new
-    // size), sizes the squares, the window and the back buffer for the board and keeps the window's
-    // centre. A picture that cannot be loaded is named in a message and its style goes back to the old one.
-    void RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, std::int32_t oldBorder,
-                       bool sizeChanged);
     void SelFig1Click();
     void SelFig2Click();
     void SelCur1Click();
@@ -274,6 +240,39 @@ class TReversiForm : public QMainWindow
     void Soundvolume1Click();
     void TipShowTimerTimer();
     void DayTipMenuItemClick();
+
+    QString ProgramFolder() const { return programFolder; }
+
+  signals:
+    // Every sound effect the game asks for, whether or not it is heard.
+    void SoundRequested(unsigned index);
+
+  protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+  private:
+    // The waits that keep handling events, for tests to act inside them: the hook runs on every pass.
+    std::function<void(TWaitKind)> OnWaitPass;
+    // Runs on the loading thread before the skins are reloaded, as it was when the reload began (tests make
+    // the reload slow with it).
+    std::function<void()> OnSkinReload;
+
+    // The sockets and their timers, the conversation with the peer and the network dialogs; a child of the
+    // window.
+    TNetLink *Net = nullptr;
+
+    // History browsing and match files.
+    int RepeatButtonType = 0; // 0 none, 1 Undo, 2 Redo held
+    bool RepeatButtonProcessed = false;
+    QString MatchFolder; // the folder of the last match saved or opened
+
+    // Music.
     HSTREAM MusicStream = 0;                          // 0: no music file open
     bool MusicPaused = true;                          // the music is held: switched off or minimised
     std::shared_ptr<TFolderSearch> MusicSearchRecord; // the open search of the music folder
@@ -338,23 +337,6 @@ class TReversiForm : public QMainWindow
     QTimer *TipShowTimer = nullptr, *MusicPingTimer = nullptr, *DelayTimer = nullptr, *RepeatTimer = nullptr;
     std::unique_ptr<TAsyncTimer> AnimationTimer;
 
-    QString ProgramFolder() const { return programFolder; }
-    QString DataFolder() const { return programFolder + QStringLiteral("/DATA"); }
-
-  signals:
-    // Every sound effect the game asks for, whether or not it is heard.
-    void SoundRequested(unsigned index);
-
-  protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-
-  private:
     void createActions();
     void createMenus();
     void createComponents();
@@ -393,10 +375,34 @@ class TReversiForm : public QMainWindow
     void FlushSurface();
     void SetWindowCursor(Qt::CursorShape shape);
     int ScreenLines() const;
+    // Sizes the client area (board, move list and status bar) and the status panels from the board size,
+    // the square size and the move list's width.
+    void SizeClientArea();
+    // The window is on the screen: neither hidden (in the tray) nor minimised. The pointer is put on the
+    // board only then.
+    bool OnScreen() const { return isVisible() && !isMinimized(); }
+    QString DataFolder() const { return programFolder + QStringLiteral("/DATA"); }
+    // A new game against the computer or a local player: the New command's own steps, also taken when a
+    // network game ends.
+    void StartLocalGame();
+    // After a change of FigureSet, HelpSet or BorderSet (from the old values given) or of BoardSize: behind
+    // the "Loading..." animation, reloads the pictures that changed (the disc and help sheets for a new
+    // size), sizes the squares, the window and the back buffer for the board and keeps the window's
+    // centre. A picture that cannot be loaded is named in a message and its style goes back to the old one.
+    void RelayoutSkins(std::int32_t oldFigures, std::int32_t oldHelp, std::int32_t oldBorder,
+                       bool sizeChanged);
 
-    // Network play (ReversiForm_net.cpp): the game as the conversation with the peer needs it, and the
-    // actions the conversation returns, carried out in order until the link they are for has changed
-    // (accepted: the connection whose acceptance the actions answer).
+    // Network play (ReversiForm_net.cpp): its start, the local game given back, the local move sent.
+    void StartNetwork();         // creation: the sockets' port and the network dialogs
+    void OpenListeningAtStart(); // creation: listens unless calls are disallowed
+    // Gives the local game back the opponent and colour that a network game (or a call that locked the
+    // settings) replaced; nothing when none are kept.
+    void RestoreLocalOpponent();
+    // The local player's move at column x, row y goes to the peer.
+    void SendMoveToPeer(std::int32_t x, std::int32_t y);
+    // The game as the conversation with the peer needs it, and the actions the conversation returns,
+    // carried out in order until the link they are for has changed (accepted: the connection whose
+    // acceptance the actions answer).
     TGameView GameView() const;
     void CarryOut(const TNetActions &batch, QTcpSocket *accepted = nullptr);
     bool CarryOutOnLine(const TNetAction &a);
@@ -404,6 +410,12 @@ class TReversiForm : public QMainWindow
     void AskCall(const TCallInfo &call, std::uint64_t link);
     void ShowPeerBoard(const std::string &board);
     void SetListening();
+    // Allow call is offered only while it can act: not while connected, nor while a call is being opened.
+    void OfferListening();
+    // Connected: no new call, no listening switch, hang-up and chat available. Idle: the other way round.
+    void SetNetMenuConnected(bool connected);
+    // A call placed or taken brings the window out of the tray or the taskbar, in front of the others.
+    void BringToFront();
     // The peer's messages are handled one by one, in order, as long as no wait holds them; QueueDispatch once
     // the window is back in its loop.
     void DispatchPeerMessages();
@@ -418,6 +430,11 @@ class TReversiForm : public QMainWindow
     void AboutItemClick();
     // History browsing, the move list and match files: the buttons' and timers' events, and the steps.
     void ConnectHistoryControls();
+    // A click on the board while browsing: continue from here, from the last position, or watch on.
+    void ChooseHistoryBranch();
+    // A click on the board while the computer is to move but not thinking (a match saved while it thought
+    // waits so at its last position): the computer moves now. False when it is not the computer's turn.
+    bool LetWaitingComputerMove();
     // Ends a held button's repeat without a step: at its release, or when the button can no longer hear it.
     void StopButtonRepeat();
     void ShowBrowsedPosition();

@@ -62,29 +62,6 @@ QString NoticeText(TNetNotice notice)
     return QStringLiteral("NETWORK: Connection failed - opponent call error!");
 }
 
-// Allow call is offered only while it can act: not while connected, nor while a call is being opened.
-void OfferListening(TReversiForm &f)
-{
-    f.NetMenuListing->setEnabled(f.ListenAllowed());
-}
-
-// Connected: no new call, no listening switch, hang-up and chat available. Idle: the other way round.
-void SetNetMenuConnected(TReversiForm &f, bool connected)
-{
-    f.NetMenuConnect->setEnabled(!connected);
-    OfferListening(f);
-    f.NetMenuDisconnect->setEnabled(connected);
-    f.NetMenuSendMessage->setEnabled(connected);
-}
-
-void BringToFront(TReversiForm &f)
-{
-    f.showNormal();
-    f.raise();
-    f.activateWindow();
-    if (f.TrayIcon) f.TrayIcon->hide();
-}
-
 // The port of the named service where the system knows it, else the number.
 quint16 PortFor(std::int32_t number, const QString &service)
 {
@@ -94,6 +71,27 @@ quint16 PortFor(std::int32_t number, const QString &service)
     return static_cast<quint16>(number);
 }
 } // namespace
+
+void TReversiForm::OfferListening()
+{
+    NetMenuListing->setEnabled(ListenAllowed());
+}
+
+void TReversiForm::SetNetMenuConnected(bool connected)
+{
+    NetMenuConnect->setEnabled(!connected);
+    OfferListening();
+    NetMenuDisconnect->setEnabled(connected);
+    NetMenuSendMessage->setEnabled(connected);
+}
+
+void TReversiForm::BringToFront()
+{
+    showNormal();
+    raise();
+    activateWindow();
+    if (TrayIcon) TrayIcon->hide();
+}
 
 void TReversiForm::StartNetwork()
 {
@@ -204,7 +202,7 @@ void TReversiForm::NetMenuConnectClick()
 void TReversiForm::RevClientSocketConnect()
 {
     Net->StopConnecting();
-    BringToFront(*this);
+    BringToFront();
     CarryOut(Net->Conversation.CallConnected());
     // Listening that cannot come back is told in a box, and the line may drop while it shows: its
     // disconnect has ended the call then, and nothing is left to call on.
@@ -251,7 +249,7 @@ void TReversiForm::RevServerSocketClientConnect(QTcpSocket *Socket)
     });
     connect(Socket, &QTcpSocket::disconnected, this,
             [this, Socket] { RevServerSocketClientDisconnect(Socket); });
-    BringToFront(*this);
+    BringToFront();
     CarryOut(Net->Conversation.Accepted(), Socket);
 }
 
@@ -314,7 +312,7 @@ bool TReversiForm::CarryOutOnLine(const TNetAction &a)
 {
     switch (a.Kind) {
     case K::OfferListening:
-        OfferListening(*this);
+        OfferListening();
         return true;
     case K::CloseListening:
         Net->CloseServer();
@@ -325,7 +323,7 @@ bool TReversiForm::CarryOutOnLine(const TNetAction &a)
         return true;
     case K::Connected:
         Net->FlushTimer->stop();
-        SetNetMenuConnected(*this, true);
+        SetNetMenuConnected(true);
         return true;
     case K::HandleMessages:
         QueueDispatch();
@@ -480,7 +478,7 @@ void TReversiForm::EndNetworkGame(bool abandoned)
     // The conversation has ended the link, and forgotten what was read or kept for the peer.
     Net->FlushTimer->stop();
     setWindowTitle(QString::fromStdString(GameTitle));
-    SetNetMenuConnected(*this, false);
+    SetNetMenuConnected(false);
     const bool wasNetGame = NetGame;
     NetGame = false;
     SetWindowCursor(Qt::ArrowCursor);

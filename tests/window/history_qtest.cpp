@@ -78,14 +78,14 @@ class HistoryTest : public WindowTest
     void MoveOverList(int y, Qt::MouseButtons buttons = Qt::NoButton,
                       Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QWidget *v = form->MovesListBox->viewport();
+        QWidget *v = In().MovesListBox->viewport();
         const QPoint at(10, y);
         QMouseEvent move(QEvent::MouseMove, at, v->mapToGlobal(at), Qt::NoButton, buttons, mods);
         QApplication::sendEvent(v, &move);
     }
     void ClickRow(int row) // row counted from the first visible one
     {
-        QWidget *v = form->MovesListBox->viewport();
+        QWidget *v = In().MovesListBox->viewport();
         const QPoint at(10, row * TMovesListBox::RowHeight + 8);
         Press(v, Qt::LeftButton, at);
         Release(v, Qt::LeftButton, at);
@@ -97,7 +97,7 @@ class HistoryTest : public WindowTest
         form->UpdateUndoButtons();
         form->ShowMoveNumber();
     }
-    Qt::CursorShape ListCursor() const { return form->MovesListBox->viewport()->cursor().shape(); }
+    Qt::CursorShape ListCursor() const { return In().MovesListBox->viewport()->cursor().shape(); }
 
     TScript script;
 };
@@ -112,7 +112,7 @@ TEST_F(HistoryTest, UndoAndRedoStepThroughAGameWithAPass)
     ASSERT_EQ(History->Count, 2);
     const tBoard end = Boards[0];
     const QStringList boxes = answerer.seen;
-    ASSERT_TRUE(form->ListMenuUndoMove->isEnabled() && form->SpeedButtonUndo->isEnabled());
+    ASSERT_TRUE(In().ListMenuUndoMove->isEnabled() && In().SpeedButtonUndo->isEnabled());
     QList<unsigned> sounds;
     QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
 
@@ -123,27 +123,27 @@ TEST_F(HistoryTest, UndoAndRedoStepThroughAGameWithAPass)
         bool browsing;
     };
     const Step steps[] = {
-        {form->ListMenuUndoMove, 1, "Bright is moving", "Bright 3 : Dark 1", true},
-        {form->ListMenuUndoMove, 0, "Bright is moving", "Bright 1 : Dark 2", true},
-        {form->ListMenuUndoMove, 0, "Bright is moving", "Bright 1 : Dark 2", true}, // at the start: nothing
+        {In().ListMenuUndoMove, 1, "Bright is moving", "Bright 3 : Dark 1", true},
+        {In().ListMenuUndoMove, 0, "Bright is moving", "Bright 1 : Dark 2", true},
+        {In().ListMenuUndoMove, 0, "Bright is moving", "Bright 1 : Dark 2", true}, // at the start: nothing
         // Colour 3 would move after the first move but has none: the shown side is colour 2.
-        {form->ListMenuRedoMove, 1, "Bright is moving", "Bright 3 : Dark 1", true},
-        {form->ListMenuRedoMove, 2, "Game over", "Bright 5 : Dark 0", false},
-        {form->ListMenuRedoMove, 2, "Game over", "Bright 5 : Dark 0", false}, // at the end: nothing
+        {In().ListMenuRedoMove, 1, "Bright is moving", "Bright 3 : Dark 1", true},
+        {In().ListMenuRedoMove, 2, "Game over", "Bright 5 : Dark 0", false},
+        {In().ListMenuRedoMove, 2, "Game over", "Bright 5 : Dark 0", false}, // at the end: nothing
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.position);
         s.command->trigger();
         EXPECT_EQ(History->Position, s.position);
-        EXPECT_EQ(form->MovesListBox->Selection(), s.position);
+        EXPECT_EQ(In().MovesListBox->Selection(), s.position);
         EXPECT_EQ(Panel(0), s.turn);
         EXPECT_EQ(Panel(1), s.score);
         EXPECT_EQ(Panel(2), QStringLiteral("Move %1/2").arg(s.position));
-        EXPECT_EQ(form->UndoRedoF, s.browsing);
-        EXPECT_EQ(form->SpeedButtonFromThis->isEnabled(), s.browsing);
-        EXPECT_EQ(form->SpeedButtonFromEnd->isEnabled(), s.browsing);
+        EXPECT_EQ(In().UndoRedoF, s.browsing);
+        EXPECT_EQ(In().SpeedButtonFromThis->isEnabled(), s.browsing);
+        EXPECT_EQ(In().SpeedButtonFromEnd->isEnabled(), s.browsing);
         EXPECT_EQ(GameOver, !s.browsing);
-        EXPECT_TRUE(form->HelpMoveNoMoves1st);
+        EXPECT_TRUE(In().HelpMoveNoMoves1st);
         if (s.browsing) {
             EXPECT_EQ(SideToMove, White);
         }
@@ -164,35 +164,35 @@ TEST_F(HistoryTest, TheUndoButtonStepsOnceOnAShortPressAndRepeatsWhileHeld)
     Start({{"options/anief", "no"}});
     PlayedGame(20);
     const int count = History->Count;
-    QToolButton *undo = form->SpeedButtonUndo;
+    QToolButton *undo = In().SpeedButtonUndo;
 
     Press(undo);
     EXPECT_EQ(History->Position, count); // nothing on the press itself
     Release(undo);
     EXPECT_EQ(History->Position, count - 1);
-    EXPECT_TRUE(form->UndoRedoF);
+    EXPECT_TRUE(In().UndoRedoF);
 
     Press(undo);
     EXPECT_TRUE(WaitUntil([&] { return History->Position <= count - 5; }));
-    EXPECT_TRUE(form->RepeatTimer->isActive());
+    EXPECT_TRUE(In().RepeatTimer->isActive());
     const int held = History->Position;
     Release(undo);
     EXPECT_EQ(History->Position, held); // no step on release after a repeat
-    EXPECT_FALSE(form->DelayTimer->isActive() || form->RepeatTimer->isActive());
-    EXPECT_EQ(form->RepeatButtonType, 0);
+    EXPECT_FALSE(In().DelayTimer->isActive() || In().RepeatTimer->isActive());
+    EXPECT_EQ(In().RepeatButtonType, 0);
 
     // Redo held to the end leaves browsing; the repeat goes on harmlessly until the release.
-    Press(form->SpeedButtonRedo);
+    Press(In().SpeedButtonRedo);
     EXPECT_TRUE(WaitUntil([&] { return History->Position == count; }));
-    EXPECT_FALSE(form->UndoRedoF);
-    Release(form->SpeedButtonRedo);
+    EXPECT_FALSE(In().UndoRedoF);
+    Release(In().SpeedButtonRedo);
     EXPECT_EQ(History->Position, count);
 
     // A held button switched off meanwhile ends its repeat by itself.
     Press(undo);
     form->DisableUndoButtons();
     EXPECT_TRUE(
-        WaitUntil([&] { return !form->RepeatTimer->isActive() && !form->DelayTimer->isActive(); }, 2000));
+        WaitUntil([&] { return !In().RepeatTimer->isActive() && !In().DelayTimer->isActive(); }, 2000));
     EXPECT_EQ(History->Position, count);
 }
 
@@ -202,7 +202,7 @@ TEST_F(HistoryTest, AButtonLetGoWhileSwitchedOffDoesNotRepeatOnceOnAgain)
 {
     Start({{"options/anief", "no"}});
     PlayedGame(20);
-    QToolButton *undo = form->SpeedButtonUndo;
+    QToolButton *undo = In().SpeedButtonUndo;
     Press(undo);
     bool letGo = false;
     OnceInWait(*form, TReversiForm::TWaitKind::Engine, letGo, [&] {
@@ -211,14 +211,14 @@ TEST_F(HistoryTest, AButtonLetGoWhileSwitchedOffDoesNotRepeatOnceOnAgain)
     });
     const std::int32_t sq = FirstLegalSquare();
     ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
-    form->OnWaitPass = nullptr;
+    In().OnWaitPass = nullptr;
     ASSERT_TRUE(letGo);
     ASSERT_TRUE(undo->isEnabled());
     const int count = History->Count;
     WaitUntil([] { return false; }, 800); // past the button's delay
     EXPECT_EQ(History->Position, count);
-    EXPECT_FALSE(form->UndoRedoF);
-    EXPECT_FALSE(form->DelayTimer->isActive() || form->RepeatTimer->isActive());
+    EXPECT_FALSE(In().UndoRedoF);
+    EXPECT_FALSE(In().DelayTimer->isActive() || In().RepeatTimer->isActive());
 }
 
 // A box that opens while Undo or Redo is held (a peer's call, the tip of the day, a command's window) takes
@@ -241,16 +241,16 @@ TEST_F(HistoryTest, AHeldButtonStopsRepeatingWhenABoxOpens)
         static_cast<QDialog *>(w)->accept();
         return true;
     };
-    Press(form->SpeedButtonUndo);
+    Press(In().SpeedButtonUndo);
     ASSERT_TRUE(WaitUntil([&] { return History->Position <= count - 2; }));
-    form->Statistics1->trigger();
+    In().Statistics1->trigger();
     ASSERT_GE(atBox, 0);
     EXPECT_EQ(whileOpen, atBox) << "the repeat went on while the box was open";
     const int after = History->Position;
     WaitUntil([] { return false; }, 300);
     EXPECT_EQ(History->Position, after) << "the repeat went on after the box";
-    EXPECT_FALSE(form->DelayTimer->isActive() || form->RepeatTimer->isActive());
-    EXPECT_EQ(form->RepeatButtonType, 0);
+    EXPECT_FALSE(In().DelayTimer->isActive() || In().RepeatTimer->isActive());
+    EXPECT_EQ(In().RepeatButtonType, 0);
 }
 
 TEST_F(HistoryTest, ContinuingFromAnEarlierPositionAsksOnceAndThenPlaysOn)
@@ -272,7 +272,7 @@ TEST_F(HistoryTest, ContinuingFromAnEarlierPositionAsksOnceAndThenPlaysOn)
     EXPECT_EQ(script.seen, QStringList({"choice: Choice / Action", kUndoQuestion,
                                         "Ok. The game now continues from last position."}));
     EXPECT_FALSE(Practice);
-    EXPECT_FALSE(form->UndoRedoF);
+    EXPECT_FALSE(In().UndoRedoF);
     EXPECT_EQ(History->Position, 4);
     EXPECT_EQ(History->Count, 4);
     EXPECT_EQ(Boards[0], last);
@@ -284,23 +284,23 @@ TEST_F(HistoryTest, ContinuingFromAnEarlierPositionAsksOnceAndThenPlaysOn)
     form->ListMenuUndoMoveClick();
     ASSERT_EQ(SideToMove, Black);
     script.replies = {QMessageBox::Yes};
-    form->SpeedButtonFromThis->click();
+    In().SpeedButtonFromThis->click();
     EXPECT_EQ(script.seen, QStringList({kUndoQuestion}));
     EXPECT_TRUE(Practice);
-    EXPECT_FALSE(form->UndoRedoF);
-    EXPECT_FALSE(form->SpeedButtonFromThis->isEnabled() || form->SpeedButtonFromEnd->isEnabled());
+    EXPECT_FALSE(In().UndoRedoF);
+    EXPECT_FALSE(In().SpeedButtonFromThis->isEnabled() || In().SpeedButtonFromEnd->isEnabled());
     EXPECT_EQ(History->Count, 4); // three kept, the computer's new answer
     EXPECT_EQ(SideToMove, White);
-    EXPECT_TRUE(form->SpeedButtonUndo->isEnabled() && form->ListMenuRedoMove->isEnabled());
+    EXPECT_TRUE(In().SpeedButtonUndo->isEnabled() && In().ListMenuRedoMove->isEnabled());
 
     // Practice already: continuing from the very start asks nothing and leaves an empty history.
     script.seen.clear();
-    Press(form->MovesListBox->viewport(), Qt::LeftButton, {10, 8});
+    Press(In().MovesListBox->viewport(), Qt::LeftButton, {10, 8});
     ASSERT_EQ(History->Position, 0);
     form->SpeedButtonFromThisClick();
     EXPECT_TRUE(script.seen.isEmpty());
     EXPECT_EQ(History->Count, 0);
-    EXPECT_EQ(form->MovesListBox->count(), 1);
+    EXPECT_EQ(In().MovesListBox->count(), 1);
     EXPECT_EQ(Panel(2), "Move 0/0");
 }
 
@@ -317,11 +317,11 @@ TEST_F(HistoryTest, TheChoiceBoxKeepsBrowsingOrReturnsToTheLastPosition)
     ClickSquare(0, 0);
     ClickSquare(0, 0);
     EXPECT_EQ(script.seen.size(), 2);
-    EXPECT_TRUE(form->UndoRedoF);
+    EXPECT_TRUE(In().UndoRedoF);
     EXPECT_EQ(History->Position, count - 2);
     script.choices = {TChoice::FromLastPosition};
     ClickSquare(0, 0);
-    EXPECT_FALSE(form->UndoRedoF);
+    EXPECT_FALSE(In().UndoRedoF);
     EXPECT_EQ(History->Position, count);
     // Between two players continuing from here asks nothing.
     form->ListMenuUndoMoveClick();
@@ -340,20 +340,20 @@ TEST_F(HistoryTest, TheMoveListJumpsOnClicksAndDragsAndShowsWhereItCan)
     MoveOverList(5);
     EXPECT_EQ(ListCursor(), Qt::ForbiddenCursor);
     ClickRow(0);
-    EXPECT_FALSE(form->UndoRedoF);
+    EXPECT_FALSE(In().UndoRedoF);
     MoveOverList(3 * TMovesListBox::RowHeight);
     EXPECT_EQ(ListCursor(), Qt::ArrowCursor); // below the last row
 
     PlayedGame(8);
     const int count = History->Count;
-    ASSERT_LT((count + 1) * TMovesListBox::RowHeight, form->MovesListBox->viewport()->height());
+    ASSERT_LT((count + 1) * TMovesListBox::RowHeight, In().MovesListBox->viewport()->height());
     MoveOverList(5);
     EXPECT_EQ(ListCursor(), Qt::PointingHandCursor);
     ClickRow(0);
     EXPECT_EQ(History->Position, 0);
-    EXPECT_EQ(form->MovesListBox->Selection(), 0);
+    EXPECT_EQ(In().MovesListBox->Selection(), 0);
     EXPECT_EQ(Panel(2), QStringLiteral("Move 0/%1").arg(count));
-    EXPECT_TRUE(form->UndoRedoF);
+    EXPECT_TRUE(In().UndoRedoF);
     EXPECT_EQ(Boards[0], History->Moves[0].board);
     ClickRow(3);
     EXPECT_EQ(History->Position, 3);
@@ -362,12 +362,12 @@ TEST_F(HistoryTest, TheMoveListJumpsOnClicksAndDragsAndShowsWhereItCan)
     // The end row returns to the last position and ends browsing.
     ClickRow(count);
     EXPECT_EQ(History->Position, count);
-    EXPECT_EQ(form->MovesListBox->Selection(), count);
-    EXPECT_FALSE(form->UndoRedoF);
+    EXPECT_EQ(In().MovesListBox->Selection(), count);
+    EXPECT_FALSE(In().UndoRedoF);
 
     // Dragging with the left button scrubs row by row; with Ctrl held it does nothing.
     QList<int> seen;
-    Press(form->MovesListBox->viewport(), Qt::LeftButton, {10, 2});
+    Press(In().MovesListBox->viewport(), Qt::LeftButton, {10, 2});
     for (int y = 2; y < count * TMovesListBox::RowHeight; y += 4) {
         MoveOverList(y, Qt::LeftButton);
         if (seen.isEmpty() || seen.back() != History->Position) seen << History->Position;
@@ -381,15 +381,15 @@ TEST_F(HistoryTest, TheMoveListJumpsOnClicksAndDragsAndShowsWhereItCan)
     MoveOverList(-30, Qt::LeftButton); // held above the list: no row
     EXPECT_EQ(History->Position, count - 1);
     // The list never holds the focus: the keys still drive the board.
-    EXPECT_FALSE(form->MovesListBox->hasFocus());
-    EXPECT_EQ(form->MovesListBox->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(In().MovesListBox->hasFocus());
+    EXPECT_EQ(In().MovesListBox->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(HistoryTest, ALongListScrollsAtItsEdgesWhenClicked)
 {
     Start({{"options/gamet", "human"}, {"options/anief", "no"}});
     PlayedGame(50);
-    TMovesListBox *list = form->MovesListBox;
+    TMovesListBox *list = In().MovesListBox;
     const int visible = list->viewport()->height() / TMovesListBox::RowHeight;
     ASSERT_GT(History->Count + 1, visible);
     const int top = list->TopIndex();
@@ -420,21 +420,20 @@ TEST_F(HistoryTest, TheMoveListNamesThePlayersAsTheFiguresDoWhileBrowsing)
     const struct {
         QAction *figures;
         const char *white, *black;
-    } styles[] = {{form->SelFig1, "Yellow", "Green"}, {form->SelFig2, "Bright", "Dark"}};
+    } styles[] = {{In().SelFig1, "Yellow", "Green"}, {In().SelFig2, "Bright", "Dark"}};
     for (const auto &s : styles) {
         SCOPED_TRACE(s.white);
         s.figures->trigger();
-        ASSERT_EQ(form->MovesListBox->count(), 5);
+        ASSERT_EQ(In().MovesListBox->count(), 5);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(
-                form->MovesListBox->RowText(i),
-                QString::fromStdString(MoveLineText(i, History->Moves[static_cast<std::size_t>(i)], 8)));
-        EXPECT_TRUE(form->MovesListBox->RowText(0).startsWith(QStringLiteral(" 1.") + s.white));
-        EXPECT_TRUE(form->MovesListBox->RowText(1).startsWith(QStringLiteral(" 2.") + s.black));
-        EXPECT_EQ(form->MovesListBox->RowText(4), EndRowText);
-        EXPECT_EQ(form->MovesListBox->Selection(), 3);
+            EXPECT_EQ(In().MovesListBox->RowText(i), QString::fromStdString(MoveLineText(
+                                                         i, History->Moves[static_cast<std::size_t>(i)], 8)));
+        EXPECT_TRUE(In().MovesListBox->RowText(0).startsWith(QStringLiteral(" 1.") + s.white));
+        EXPECT_TRUE(In().MovesListBox->RowText(1).startsWith(QStringLiteral(" 2.") + s.black));
+        EXPECT_EQ(In().MovesListBox->RowText(4), EndRowText);
+        EXPECT_EQ(In().MovesListBox->Selection(), 3);
         EXPECT_EQ(History->Position, 3);
-        EXPECT_TRUE(form->UndoRedoF);
+        EXPECT_TRUE(In().UndoRedoF);
         EXPECT_EQ(Panel(2), "Move 3/4");
     }
 }
@@ -446,20 +445,20 @@ TEST_F(HistoryTest, HidingTheMoveListNarrowsTheWindowAroundItsCentre)
     const int width = form->ClientWidth();
     form->move(100, 80);
     const QRect before = form->frameGeometry();
-    form->ShowMoves1->trigger();
-    EXPECT_FALSE(form->MovesVisible);
-    EXPECT_FALSE(form->ShowMoves1->isChecked());
-    EXPECT_FALSE(form->MovesListPanel->isVisible());
-    EXPECT_EQ(form->MovesListWidth, 0);
+    In().ShowMoves1->trigger();
+    EXPECT_FALSE(In().MovesVisible);
+    EXPECT_FALSE(In().ShowMoves1->isChecked());
+    EXPECT_FALSE(In().MovesListPanel->isVisible());
+    EXPECT_EQ(In().MovesListWidth, 0);
     EXPECT_EQ(form->ClientWidth(), width - list);
-    EXPECT_EQ(form->ReversiStatusBar->PanelWidth(0), (width - list) * 4 / 10);
-    EXPECT_EQ(form->ReversiStatusBar->PanelWidth(2), (width - list) / 5);
+    EXPECT_EQ(In().ReversiStatusBar->PanelWidth(0), (width - list) * 4 / 10);
+    EXPECT_EQ(In().ReversiStatusBar->PanelWidth(2), (width - list) / 5);
     EXPECT_EQ(form->frameGeometry().left(), before.left() + list / 2);
-    form->ShowMoves1->trigger();
-    EXPECT_TRUE(form->MovesVisible && form->ShowMoves1->isChecked() && form->MovesListPanel->isVisible());
+    In().ShowMoves1->trigger();
+    EXPECT_TRUE(In().MovesVisible && In().ShowMoves1->isChecked() && In().MovesListPanel->isVisible());
     EXPECT_EQ(form->ClientWidth(), width);
     EXPECT_EQ(form->frameGeometry().left(), before.left());
-    EXPECT_EQ(form->MovesListBox->geometry(), QRect(0, 0, list, 528 - 30));
+    EXPECT_EQ(In().MovesListBox->geometry(), QRect(0, 0, list, 528 - 30));
     form->close();
     EXPECT_EQ(StoredText("options", "moves"), "yes");
 }

@@ -60,7 +60,7 @@ class MatchTest : public WindowTest
     void Save(const QString &name)
     {
         names = {name};
-        form->ListMenuSave->trigger();
+        In().ListMenuSave->trigger();
     }
 
     static QByteArray Bytes(const QString &file)
@@ -110,9 +110,9 @@ class MatchTest : public WindowTest
         return {Boards[0],
                 History->Count,
                 History->Position,
-                form->MovesListBox->count(),
-                form->MovesListBox->Selection(),
-                form->UndoRedoF,
+                In().MovesListBox->count(),
+                In().MovesListBox->Selection(),
+                In().UndoRedoF,
                 Level};
     }
 
@@ -136,11 +136,11 @@ TEST_F(MatchTest, ASavedMatchOpensAtItsLastPositionWithItsSettings)
     EXPECT_EQ(Bytes(Path("match.vlg")).size(), 24 + 156 * 6);
     EXPECT_EQ(History->Position, 4); // saving changes nothing
 
-    form->NewGameItem->trigger();
+    In().NewGameItem->trigger();
     Level = 7;
     VsComputer = false;
     names = {Path("match.vlg")};
-    form->ListMenuLoad->trigger();
+    In().ListMenuLoad->trigger();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(History->Count, 6);
     EXPECT_EQ(History->Position, 6);
@@ -148,20 +148,20 @@ TEST_F(MatchTest, ASavedMatchOpensAtItsLastPositionWithItsSettings)
     EXPECT_EQ(SideToMove, White);
     EXPECT_EQ(Level, 3);
     EXPECT_TRUE(VsComputer);
-    EXPECT_FALSE(form->UndoRedoF || GameOver);
+    EXPECT_FALSE(In().UndoRedoF || GameOver);
     EXPECT_EQ(Panel(2), "Move 6/6");
-    EXPECT_EQ(form->MovesListBox->count(), 7);
-    EXPECT_EQ(form->MovesListBox->Selection(), 6);
-    EXPECT_TRUE(form->SpeedButtonUndo->isEnabled() && form->ListMenuRedoMove->isEnabled());
-    EXPECT_TRUE(form->HelpMoveNoMoves1st);
+    EXPECT_EQ(In().MovesListBox->count(), 7);
+    EXPECT_EQ(In().MovesListBox->Selection(), 6);
+    EXPECT_TRUE(In().SpeedButtonUndo->isEnabled() && In().ListMenuRedoMove->isEnabled());
+    EXPECT_TRUE(In().HelpMoveNoMoves1st);
     // The game goes on from there.
     Play(1);
     EXPECT_EQ(History->Count, 8);
 
     // Cancelling either dialog changes nothing.
     const Snapshot before = Now();
-    form->ListMenuLoad->trigger();
-    form->ListMenuSave->trigger();
+    In().ListMenuLoad->trigger();
+    In().ListMenuSave->trigger();
     EXPECT_EQ(Now(), before);
     EXPECT_EQ(titles, QStringList({"Save...", "Open...", "Open...", "Save..."}));
 }
@@ -204,7 +204,7 @@ TEST_F(MatchTest, DamagedAndForeignFilesAreNamedWithTheirReasonAndChangeNothing)
         messages.clear();
         Write(Path(c.name), c.damage(good));
         names = {Path(c.name)};
-        form->ListMenuLoad->trigger();
+        In().ListMenuLoad->trigger();
         EXPECT_EQ(messages.join(" | ").toStdString(), c.message);
         EXPECT_EQ(Now(), before);
     }
@@ -218,7 +218,7 @@ TEST_F(MatchTest, ADroppedMatchIsOpenedAndOtherFilesAreLeftAlone)
     const tBoard saved = Boards[0];
     Write(Path("notes.txt"), "Just some text");
     Write(Path("tiny.vlg"), "2G");
-    form->NewGameItem->trigger();
+    In().NewGameItem->trigger();
     const Snapshot fresh = Now();
 
     // Not a match: ignored without a word.
@@ -236,7 +236,7 @@ TEST_F(MatchTest, ADroppedMatchIsOpenedAndOtherFilesAreLeftAlone)
     Drop({Path("m.vlg"), Path("notes.txt")});
     EXPECT_EQ(History->Count, 4);
     EXPECT_EQ(Boards[0], saved);
-    EXPECT_FALSE(form->UndoRedoF);
+    EXPECT_FALSE(In().UndoRedoF);
     EXPECT_EQ(messages.size(), 2);
 }
 
@@ -259,7 +259,7 @@ TEST_F(MatchTest, ADroppedMatchIsTakenAsACopyNeverAsAMove)
     Save(Path("m.vlg"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        form->NewGameItem->trigger();
+        In().NewGameItem->trigger();
         const DropReply reply = Drop({Path("m.vlg")}, c.offered, c.modifiers);
         EXPECT_EQ(History->Count, c.taken ? 4 : 0);
         EXPECT_EQ(reply.entered, c.taken);
@@ -284,7 +284,7 @@ TEST_F(MatchTest, HelpMarksOfTheReplacedGameDoNotShowOnTheOpenedMatch)
         {"opened from the menu",
          [this](const QString &match) {
              names = {match};
-             form->ListMenuLoad->trigger();
+             In().ListMenuLoad->trigger();
          }},
     };
     for (const auto &way : ways) {
@@ -293,11 +293,11 @@ TEST_F(MatchTest, HelpMarksOfTheReplacedGameDoNotShowOnTheOpenedMatch)
         Start({{"options/anief", "no"}, {"options/avmov", "show"}, {"options/prevm", "show"}});
         Play(3);
         Save(match);
-        form->NewGameItem->trigger();
+        In().NewGameItem->trigger();
         Play(1);
-        form->AnimationTimer->SetEnabled(false); // the test draws the frames
+        In().AnimationTimer->SetEnabled(false); // the test draws the frames
         RightClick(0, 0);
-        ASSERT_TRUE(form->HelpAnimationEnabled);
+        ASSERT_TRUE(In().HelpAnimationEnabled);
         way.open(match);
         ASSERT_EQ(History->Count, 6);
         for (int frame = 0; frame < 5; ++frame)
@@ -305,11 +305,11 @@ TEST_F(MatchTest, HelpMarksOfTheReplacedGameDoNotShowOnTheOpenedMatch)
         // Every square but the cursor's, which changes with each frame: the surface's rows run bottom-up.
         const auto squares = [this] {
             std::vector<std::uint32_t> pixels = Shown();
-            const int w = form->View->SurfaceWidth();
+            const int w = In().View->SurfaceWidth();
             for (int y = 0; y < SqSize; ++y)
                 for (int x = 0; x < SqSize; ++x)
-                    pixels[static_cast<std::size_t>((20 + (BoardSize - 1 - form->NewPosY) * SqSize + y) * w +
-                                                    20 + form->NewPosX * SqSize + x)] = 0;
+                    pixels[static_cast<std::size_t>((20 + (BoardSize - 1 - In().NewPosY) * SqSize + y) * w +
+                                                    20 + In().NewPosX * SqSize + x)] = 0;
             return pixels;
         };
         const std::vector<std::uint32_t> shown = squares();
@@ -333,7 +333,7 @@ TEST_F(MatchTest, ANamedPipeIsRefusedWhereverItComesFrom)
     const Snapshot before = Now();
 
     names = {pipe};
-    form->ListMenuLoad->trigger();
+    In().ListMenuLoad->trigger();
     Drop({pipe});
     EXPECT_EQ(messages, QStringList({refused, refused}));
     EXPECT_EQ(Now(), before);
@@ -341,7 +341,7 @@ TEST_F(MatchTest, ANamedPipeIsRefusedWhereverItComesFrom)
 
     messages.clear();
     Start({{"options/anief", "no"}, {"options/youpl", "black"}}, {pipe});
-    EXPECT_TRUE(WaitUntil([&] { return !form->ForceLoadGame; }));
+    EXPECT_TRUE(WaitUntil([&] { return !In().ForceLoadGame; }));
     EXPECT_EQ(messages, QStringList{refused});
     EXPECT_EQ(History->Count, 1); // the game started as without it: the computer has opened
 }
@@ -368,10 +368,10 @@ TEST_F(MatchTest, TheCommandLineMatchIsShownAtItsLastPositionOnTheFirstActivatio
     form.reset();
 
     Start({{"options/anief", "no"}}, {Path("ended.vlg")});
-    EXPECT_TRUE(WaitUntil([&] { return !form->ForceLoadGame; }));
+    EXPECT_TRUE(WaitUntil([&] { return !In().ForceLoadGame; }));
     EXPECT_EQ(History->Count, 9);
     EXPECT_TRUE(GameOver);
-    EXPECT_FALSE(form->UndoRedoF);
+    EXPECT_FALSE(In().UndoRedoF);
     EXPECT_EQ(Panel(0), "Game over");
     EXPECT_EQ(Panel(1), "Bright 13 : Dark 0");
     EXPECT_EQ(Panel(2), "Move 9/9");
@@ -382,7 +382,7 @@ TEST_F(MatchTest, TheCommandLineMatchIsShownAtItsLastPositionOnTheFirstActivatio
     form.reset();
 
     Start({{"options/anief", "no"}}, {Path("waiting.vlg")});
-    EXPECT_TRUE(WaitUntil([&] { return !form->ForceLoadGame; }));
+    EXPECT_TRUE(WaitUntil([&] { return !In().ForceLoadGame; }));
     EXPECT_EQ(History->Count, 1);
     EXPECT_EQ(SideToMove, Black);
     EXPECT_EQ(Panel(0), "Dark is moving");
@@ -397,9 +397,9 @@ TEST_F(MatchTest, TheCommandLineMatchIsShownAtItsLastPositionOnTheFirstActivatio
     // A file that is no match is named, and the game starts as it would without it.
     Write(Path("junk.vlg"), "junk data");
     Start({{"options/anief", "no"}, {"options/youpl", "black"}}, {Path("junk.vlg")});
-    EXPECT_TRUE(WaitUntil([&] { return !form->ForceLoadGame; }));
+    EXPECT_TRUE(WaitUntil([&] { return !In().ForceLoadGame; }));
     EXPECT_EQ(messages.join(" | ").toStdString(), "\"junk.vlg\" is not a Velto Reversi match file.");
-    EXPECT_FALSE(form->UndoRedoF);
+    EXPECT_FALSE(In().UndoRedoF);
     EXPECT_EQ(History->Count, 1); // the computer has opened
     EXPECT_EQ(Panel(0), "Dark is moving");
 }
@@ -415,20 +415,20 @@ TEST_F(MatchTest, AMatchOfTheOtherSizeReshapesTheWindowAroundItsCentre)
 
     Start({{"options/anief", "no"}});
     const QRect before = form->frameGeometry();
-    const int list = form->MovesListWidth;
+    const int list = In().MovesListWidth;
     ClickSquare(2, 4);
     names = {Path("ten.vlg")};
-    form->ListMenuLoad->trigger();
+    In().ListMenuLoad->trigger();
     EXPECT_EQ(BoardSize, 10);
     EXPECT_EQ(SqSize, 49);
-    EXPECT_EQ(form->SqHalf, 25);
+    EXPECT_EQ(In().SqHalf, 25);
     EXPECT_EQ(Boards[0], last);
     EXPECT_EQ(form->ClientWidth(), 530 + list);
-    EXPECT_EQ(form->BoardArea->geometry(), QRect(0, 0, 530, 530));
-    EXPECT_EQ(form->ReversiStatusBar->PanelWidth(0), (530 + list) * 4 / 10);
+    EXPECT_EQ(In().BoardArea->geometry(), QRect(0, 0, 530, 530));
+    EXPECT_EQ(In().ReversiStatusBar->PanelWidth(0), (530 + list) * 4 / 10);
     // Two pixels wider and higher: one to each side.
     EXPECT_EQ(form->frameGeometry().topLeft(), before.topLeft() - QPoint(1, 1));
-    EXPECT_EQ(form->View->SurfaceWidth(), 530);
+    EXPECT_EQ(In().View->SurfaceWidth(), 530);
     // The 10 x 10 rules play on.
     EXPECT_EQ(Discs(White) + Discs(Black), 8);
     Play(1);

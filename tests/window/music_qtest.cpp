@@ -44,8 +44,8 @@ class MusicTest : public OptionsTest
     bool StartMusic(const QString &musicFolder, bool on)
     {
         Start({{"options/music_folder", musicFolder}, {"options/musef", on ? "yes" : "no"}});
-        if (!form->Sound.SOUND_Inited) return false;
-        return WaitUntil([&] { return form->MusicStream != 0; });
+        if (!In().Sound.SOUND_Inited) return false;
+        return WaitUntil([&] { return In().MusicStream != 0; });
     }
 
     static void Pause(int ms)
@@ -53,7 +53,7 @@ class MusicTest : public OptionsTest
         WaitUntil([] { return false; }, ms);
     }
 
-    bool Playing() const { return BASS_ChannelIsActive(form->MusicStream) == BASS_ACTIVE_PLAYING; }
+    bool Playing() const { return BASS_ChannelIsActive(In().MusicStream) == BASS_ACTIVE_PLAYING; }
 
     QTemporaryDir folder;
 };
@@ -70,9 +70,9 @@ TEST_F(MusicTest, TheFoldersOggFilesPlayOneAfterTheOtherEndlessly)
     HSTREAM last = 0;
     const bool done = WaitUntil(
         [&] {
-            if (form->MusicStream != 0 && form->MusicStream != last) {
-                last = form->MusicStream;
-                played << form->MusicSearchRecord->Name();
+            if (In().MusicStream != 0 && In().MusicStream != last) {
+                last = In().MusicStream;
+                played << In().MusicSearchRecord->Name();
                 EXPECT_TRUE(Playing() || BASS_ChannelIsActive(last) == BASS_ACTIVE_STOPPED);
             }
             return played.size() >= 5;
@@ -86,24 +86,24 @@ TEST_F(MusicTest, MusicOffHoldsTheFirstFileAndMinimisingHoldsThePlayingOne)
 {
     const QString music = ProgramFolderForTests() + "/DATA/MUSIC";
     if (!StartMusic(music, false)) GTEST_SKIP() << "no audio device or no music";
-    const HSTREAM first = form->MusicStream;
-    EXPECT_TRUE(form->MusicPaused);
+    const HSTREAM first = In().MusicStream;
+    EXPECT_TRUE(In().MusicPaused);
     EXPECT_FALSE(Playing());
     Pause(600);
-    EXPECT_EQ(form->MusicStream, first); // held, not skipped
+    EXPECT_EQ(In().MusicStream, first); // held, not skipped
 
-    form->Music1->trigger();
+    In().Music1->trigger();
     EXPECT_TRUE(Playing());
     form->AppOnMin();
     EXPECT_FALSE(Playing());
     Pause(600);
-    EXPECT_EQ(form->MusicStream, first);
+    EXPECT_EQ(In().MusicStream, first);
     form->AppOnRest();
     EXPECT_TRUE(Playing());
-    EXPECT_EQ(form->MusicStream, first);
+    EXPECT_EQ(In().MusicStream, first);
 
     // Restoring with music off does not play; the settings dialog switches it like the menu.
-    form->Music1->trigger();
+    In().Music1->trigger();
     form->AppOnMin();
     form->AppOnRest();
     EXPECT_FALSE(Playing());
@@ -112,7 +112,7 @@ TEST_F(MusicTest, MusicOffHoldsTheFirstFileAndMinimisingHoldsThePlayingOne)
         return true;
     });
     EXPECT_TRUE(Playing());
-    EXPECT_TRUE(form->Music1->isChecked());
+    EXPECT_TRUE(In().Music1->isChecked());
 }
 
 // The window is minimised while no file is open (at the start, between two files, after a folder change:
@@ -127,18 +127,18 @@ TEST_F(MusicTest, AFileFoundWhileMinimisedWaitsForTheWindow)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     Start({{"options/music_folder", folder.path()}, {"options/musef", "yes"}});
-    if (!form->Sound.SOUND_Inited) GTEST_SKIP() << "no audio device";
-    ASSERT_EQ(form->MusicStream, 0u);
+    if (!In().Sound.SOUND_Inited) GTEST_SKIP() << "no audio device";
+    ASSERT_EQ(In().MusicStream, 0u);
     form->showMinimized();
-    ASSERT_TRUE(WaitUntil([&] { return form->MusicStream != 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return In().MusicStream != 0; }));
     EXPECT_FALSE(Playing());
-    EXPECT_TRUE(form->MusicPaused);
-    const HSTREAM found = form->MusicStream;
+    EXPECT_TRUE(In().MusicPaused);
+    const HSTREAM found = In().MusicStream;
     Pause(600);
-    EXPECT_EQ(form->MusicStream, found) << "held, not skipped";
+    EXPECT_EQ(In().MusicStream, found) << "held, not skipped";
     form->showNormal();
     EXPECT_TRUE(Playing());
-    EXPECT_EQ(form->MusicStream, found);
+    EXPECT_EQ(In().MusicStream, found);
 }
 
 TEST_F(MusicTest, TheVolumeDialogPreviewsTheMusicAndStoresOnOk)
@@ -164,19 +164,19 @@ TEST_F(MusicTest, TheVolumeDialogPreviewsTheMusicAndStoresOnOk)
             EXPECT_EQ(dlg->MusicLabel->text(), "Music");
             EXPECT_EQ(dlg->TrackBarSound->maximum(), 255);
             EXPECT_EQ(dlg->TrackBarMusic->tickInterval(), 15);
-            EXPECT_EQ(dlg->TrackBarSound->value(), form->Settings.SoundVolume);
-            EXPECT_EQ(dlg->TrackBarMusic->value(), form->Settings.MusicVolume);
+            EXPECT_EQ(dlg->TrackBarSound->value(), In().Settings.SoundVolume);
+            EXPECT_EQ(dlg->TrackBarMusic->value(), In().Settings.MusicVolume);
             dlg->TrackBarSound->setValue(c.sound);
             dlg->TrackBarMusic->setValue(c.music);
             EXPECT_EQ(MixerMusicVolume(), c.mixerDuring);
             (c.ok ? dlg->OkBitBtn : dlg->CancelBitBtn)->click();
             return true;
         };
-        form->Soundvolume1->trigger();
+        In().Soundvolume1->trigger();
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(MixerMusicVolume(), c.mixerAfter);
-        EXPECT_EQ(form->Settings.SoundVolume, c.soundAfter);
-        EXPECT_EQ(form->Settings.MusicVolume, c.musicAfter);
+        EXPECT_EQ(In().Settings.SoundVolume, c.soundAfter);
+        EXPECT_EQ(In().Settings.MusicVolume, c.musicAfter);
     }
     form->close();
     EXPECT_EQ(StoredText("options", "sound_volume"), "100");
@@ -197,9 +197,9 @@ TEST_F(MusicTest, TheVolumeDialogsPreviewHoldsWhileTheMusicStartsAgain)
     const Case cases[] = {
         {"the next file",
          [&] {
-             const HSTREAM first = form->MusicStream;
-             return WaitUntil(
-                 [&] { return form->MusicStream != 0 && form->MusicStream != first && Playing(); }, 10000);
+             const HSTREAM first = In().MusicStream;
+             return WaitUntil([&] { return In().MusicStream != 0 && In().MusicStream != first && Playing(); },
+                              10000);
          }},
         {"restored",
          [&] {
@@ -221,11 +221,11 @@ TEST_F(MusicTest, TheVolumeDialogsPreviewHoldsWhileTheMusicStartsAgain)
             dlg->CancelBitBtn->click();
             return true;
         };
-        form->Soundvolume1->trigger();
+        In().Soundvolume1->trigger();
         ASSERT_TRUE(started);
         EXPECT_EQ(heard, 20) << "the bar's 40 of 256";
         EXPECT_EQ(MixerMusicVolume(), 60) << "cancelled: the stored 120 again";
-        EXPECT_EQ(form->Settings.MusicVolume, 120);
+        EXPECT_EQ(In().Settings.MusicVolume, 120);
     }
 }
 
@@ -239,7 +239,7 @@ TEST_F(MusicTest, ChoosingTheFolder)
     QString choose;
     answerer.custom = [&](QWidget *w) {
         if (auto *fd = qobject_cast<QFileDialog *>(w)) {
-            EXPECT_EQ(QDir(fd->directory()).absolutePath(), QDir(form->Settings.MusicFolder).absolutePath());
+            EXPECT_EQ(QDir(fd->directory()).absolutePath(), QDir(In().Settings.MusicFolder).absolutePath());
             if (choose.isEmpty()) {
                 fd->reject();
             } else {
@@ -258,34 +258,34 @@ TEST_F(MusicTest, ChoosingTheFolder)
         return false;
     };
     const QString question = "New music folder is not selected.\nSetup default music folder?";
-    const HSTREAM playing = form->MusicStream;
+    const HSTREAM playing = In().MusicStream;
 
     // Cancelled and No: nothing changes.
-    form->Musicsource1->trigger();
+    In().Musicsource1->trigger();
     EXPECT_EQ(boxes, QStringList{question});
-    EXPECT_EQ(form->Settings.MusicFolder, standard);
-    EXPECT_EQ(form->MusicStream, playing);
+    EXPECT_EQ(In().Settings.MusicFolder, standard);
+    EXPECT_EQ(In().MusicStream, playing);
     // Cancelled and Yes while the standard folder plays: the music goes on.
     replies = {QMessageBox::Yes};
-    form->Musicsource1->trigger();
-    EXPECT_EQ(form->MusicStream, playing);
+    In().Musicsource1->trigger();
+    EXPECT_EQ(In().MusicStream, playing);
     EXPECT_TRUE(Playing());
 
     // Another folder: the music stops at once and the new folder's file follows.
     choose = other.path();
-    form->Musicsource1->trigger();
-    EXPECT_EQ(QDir(form->Settings.MusicFolder).absolutePath(), other.absolutePath());
-    EXPECT_EQ(form->MusicStream, 0u);
-    EXPECT_FALSE(form->FindFirstOk);
-    ASSERT_TRUE(WaitUntil([&] { return form->MusicStream != 0; }));
-    EXPECT_EQ(form->MusicSearchRecord->Name(), "only.ogg");
+    In().Musicsource1->trigger();
+    EXPECT_EQ(QDir(In().Settings.MusicFolder).absolutePath(), other.absolutePath());
+    EXPECT_EQ(In().MusicStream, 0u);
+    EXPECT_FALSE(In().FindFirstOk);
+    ASSERT_TRUE(WaitUntil([&] { return In().MusicStream != 0; }));
+    EXPECT_EQ(In().MusicSearchRecord->Name(), "only.ogg");
 
     // Cancelled and Yes: back to the standard folder.
     choose.clear();
     replies = {QMessageBox::Yes};
-    form->Musicsource1->trigger();
-    EXPECT_EQ(form->Settings.MusicFolder, standard);
-    EXPECT_EQ(form->MusicStream, 0u);
+    In().Musicsource1->trigger();
+    EXPECT_EQ(In().Settings.MusicFolder, standard);
+    EXPECT_EQ(In().MusicStream, 0u);
     form->close();
     EXPECT_EQ(StoredText("options", "music_folder"), standard);
 }
@@ -299,25 +299,25 @@ TEST_F(MusicTest, AWindowClosedWhileAMusicDialogIsOpenTakesNothingFromIt)
     MakeFolder(other, {{"only.ogg", "endgame.ogg"}});
     struct Case {
         const char *what;
-        QAction *TReversiForm::*command;
+        TMenuItemOf command;
         std::function<void(QDialog *)> answer;
     };
     const Case cases[] = {
-        {"the volumes confirmed", &TReversiForm::Soundvolume1,
+        {"the volumes confirmed", [](const auto &in) { return in.Soundvolume1; },
          [](QDialog *d) {
              auto *dlg = static_cast<TVolumeForm *>(d);
              dlg->TrackBarSound->setValue(100);
              dlg->TrackBarMusic->setValue(40);
              dlg->OkBitBtn->click();
          }},
-        {"another folder chosen", &TReversiForm::Musicsource1,
+        {"another folder chosen", [](const auto &in) { return in.Musicsource1; },
          [&other](QDialog *d) {
              auto *fd = static_cast<QFileDialog *>(d);
              if (QWidget *focused = fd->focusWidget()) focused->clearFocus();
              fd->selectFile(other.path());
              d->done(QDialog::Accepted);
          }},
-        {"no folder chosen", &TReversiForm::Musicsource1, [](QDialog *d) { d->reject(); }},
+        {"no folder chosen", [](const auto &in) { return in.Musicsource1; }, [](QDialog *d) { d->reject(); }},
     };
     const auto hands = answerer.custom;
     for (const Case &c : cases) {
@@ -329,13 +329,13 @@ TEST_F(MusicTest, AWindowClosedWhileAMusicDialogIsOpenTakesNothingFromIt)
             c.answer(static_cast<QDialog *>(w));
             return true;
         };
-        (form.get()->*c.command)->trigger();
+        c.command(In())->trigger();
         answerer.custom = hands;
         EXPECT_FALSE(form->isVisible());
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
-        EXPECT_EQ(QString::number(form->Settings.SoundVolume), StoredText("options", "sound_volume"));
-        EXPECT_EQ(QString::number(form->Settings.MusicVolume), StoredText("options", "music_volume"));
-        EXPECT_EQ(form->Settings.MusicFolder, StoredText("options", "music_folder"));
+        EXPECT_EQ(QString::number(In().Settings.SoundVolume), StoredText("options", "sound_volume"));
+        EXPECT_EQ(QString::number(In().Settings.MusicVolume), StoredText("options", "music_volume"));
+        EXPECT_EQ(In().Settings.MusicFolder, StoredText("options", "music_folder"));
         form.reset();
         ResetStore();
         boxes.clear();

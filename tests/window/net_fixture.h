@@ -339,9 +339,9 @@ class NetWindowTest : public WindowTest
         for (const auto &[key, value] : more)
             values[key] = value;
         Start(values);
-        ASSERT_TRUE(form->Net->RevServerSocket->isListening());
+        ASSERT_TRUE(In().Net->RevServerSocket->isListening());
     }
-    quint16 WindowPort() const { return form->Net->RevServerSocket->serverPort(); }
+    quint16 WindowPort() const { return In().Net->RevServerSocket->serverPort(); }
 
     // The window listening, then calling other: both copies use one port number, the called copy lives on
     // another loopback address.
@@ -353,7 +353,7 @@ class NetWindowTest : public WindowTest
             d->NetCallAddress->setText("127.0.0.2");
             d->OKBtn->click();
         };
-        form->NetMenuConnect->trigger();
+        In().NetMenuConnect->trigger();
     }
 
     // The window calling out to other on the loopback address, without listening itself: the call dialog
@@ -378,7 +378,7 @@ class NetWindowTest : public WindowTest
         if (peer.sock->state() != QAbstractSocket::ConnectedState) {
             ASSERT_TRUE(peer.Connect(WindowPort()));
         }
-        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+        ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
         onCallReq = [accept, this](TCallReq *d) {
             callShown << d->ReqLabel->text() << d->ReqLColor->text() << d->ReqLSize->text();
             (accept ? d->OkBtn : d->CancelBtn)->click();
@@ -399,24 +399,24 @@ class NetWindowTest : public WindowTest
     {
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(form->BoardArea, &press);
+            QApplication::sendEvent(In().BoardArea, &press);
         }
     }
 
     bool NetMenuConnected() const
     {
-        return !form->NetMenuConnect->isEnabled() && !form->NetMenuListing->isEnabled() &&
-               form->NetMenuDisconnect->isEnabled() && form->NetMenuSendMessage->isEnabled();
+        return !In().NetMenuConnect->isEnabled() && !In().NetMenuListing->isEnabled() &&
+               In().NetMenuDisconnect->isEnabled() && In().NetMenuSendMessage->isEnabled();
     }
     bool NetMenuIdle() const
     {
-        return form->NetMenuConnect->isEnabled() && form->NetMenuListing->isEnabled() &&
-               !form->NetMenuDisconnect->isEnabled() && !form->NetMenuSendMessage->isEnabled();
+        return In().NetMenuConnect->isEnabled() && In().NetMenuListing->isEnabled() &&
+               !In().NetMenuDisconnect->isEnabled() && !In().NetMenuSendMessage->isEnabled();
     }
     bool LocalControlsLocked() const
     {
-        return !form->HintItem->isEnabled() && !form->ListMenuSave->isEnabled() &&
-               !form->ListMenuLoad->isEnabled() && !form->ListMenuUndoMove->isEnabled() &&
+        return !In().HintItem->isEnabled() && !In().ListMenuSave->isEnabled() &&
+               !In().ListMenuLoad->isEnabled() && !In().ListMenuUndoMove->isEnabled() &&
                !SideDlg->RadioButton1->isEnabled() && !SideDlg->ComboBox5->isEnabled();
     }
 

@@ -96,7 +96,7 @@ class NetWaitsTest : public NetWindowTest
     TEvent PeerSends(const char *what, std::string text)
     {
         return {what, [text](TPeer &p) { p.Send(text); },
-                [this](TPeer &) { return !form->Net->Conversation.Queue().empty(); }};
+                [this](TPeer &) { return !In().Net->Conversation.Queue().empty(); }};
     }
     TEvent LocalAct(const char *what, std::function<void()> act)
     {
@@ -105,7 +105,7 @@ class NetWaitsTest : public NetWindowTest
     TEvent PeerHangsUp()
     {
         return {"hang-up", [](TPeer &p) { p.HangUp(); },
-                [this](TPeer &) { return !form->Net->Conversation.State().connectflag; }};
+                [this](TPeer &) { return !In().Net->Conversation.State().connectflag; }};
     }
     // Inside a box the window handles the peer's messages at once. A fixed-length message is followed by
     // the board request, whose answer tells that both have been handled; the others show themselves.
@@ -127,7 +127,7 @@ class NetWaitsTest : public NetWindowTest
     TEvent PeerChats(const char *line)
     {
         return {"chat", [line](TPeer &p) { p.Send(std::string("T") + line); },
-                [this](TPeer &) { return !form->Net->SendDlg->Lines().isEmpty(); }};
+                [this](TPeer &) { return !In().Net->SendDlg->Lines().isEmpty(); }};
     }
 
     // The next result or pass box makes the event happen and stays open until it has arrived; boxes
@@ -189,9 +189,9 @@ TEST_F(NetWaitsTest, APeerMoveWaitingForTheLocalFlipMeetsTheGameItFinds)
         {PeerSends("a second call", "BW8AGAIN"), true, true},
         {PeerSends("go", "G"), true, true},
         {PeerSends("board", std::string("Dw").append(63, '+')), true, true},
-        {LocalAct("New on this side", [this] { form->NewGameItem->trigger(); }), false, true},
-        {LocalAct("Disconnect on this side", [this] { form->NetMenuDisconnect->trigger(); }), false, false},
-        {LocalAct("a press on the disabled Undo button", [this] { Press(form->SpeedButtonUndo); }), true,
+        {LocalAct("New on this side", [this] { In().NewGameItem->trigger(); }), false, true},
+        {LocalAct("Disconnect on this side", [this] { In().NetMenuDisconnect->trigger(); }), false, false},
+        {LocalAct("a press on the disabled Undo button", [this] { Press(In().SpeedButtonUndo); }), true,
          true},
     };
     for (const Case &c : cases) {
@@ -201,11 +201,11 @@ TEST_F(NetWaitsTest, APeerMoveWaitingForTheLocalFlipMeetsTheGameItFinds)
         onRemoteField = [](TRemoteField *d) { d->close(); };
         onSendDlg = [](TSendDlg *d) { d->reject(); };
         // The window's flip runs until the test ends it.
-        form->AnimationTimer->SetEnabled(false);
+        In().AnimationTimer->SetEnabled(false);
         ClickSquare(ColumnOf(BoardSize, first), RowOf(BoardSize, first));
         ASSERT_TRUE(peer.Expect(MoveText(first)));
         ASSERT_TRUE(model.Play(first));
-        ASSERT_TRUE(form->MoveAnimationEnabled);
+        ASSERT_TRUE(In().MoveAnimationEnabled);
 
         // The peer answers at once; while its move waits for the flip, the event arrives.
         bool injected = false;
@@ -217,7 +217,7 @@ TEST_F(NetWaitsTest, APeerMoveWaitingForTheLocalFlipMeetsTheGameItFinds)
         peer.Send(MoveText(reply));
         ASSERT_TRUE(model.Play(reply));
         ASSERT_TRUE(Wait([&] { return injected; }));
-        form->OnWaitPass = nullptr;
+        In().OnWaitPass = nullptr;
 
         if (c.stillNetworked) {
             // The messages held behind the move have all been handled once the board request is answered.
@@ -275,7 +275,7 @@ TEST_F(NetWaitsTest, WhatArrivesWhileTheResultShowsMeetsAFinishedGame)
          }},
         {PeerChats("gg"),
          [this](TPeer &peer) {
-             EXPECT_EQ(form->Net->SendDlg->Lines().value(0), ">>gg");
+             EXPECT_EQ(In().Net->SendDlg->Lines().value(0), ">>gg");
              ExpectOneGame(peer);
              EXPECT_TRUE(GameOver);
          }},
@@ -359,13 +359,13 @@ TEST_F(NetWaitsTest, ACallTakenWhileTheComputerThinksDropsItsAnswer)
     OnceInWait(*form, TReversiForm::TWaitKind::Engine, called, [&] { AnsweredGame(peer, "BB8CALL"); });
     const std::int32_t sq = FirstLegalSquare();
     ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
-    form->OnWaitPass = nullptr;
+    In().OnWaitPass = nullptr;
     ASSERT_TRUE(called);
     ASSERT_TRUE(NetGame);
     EXPECT_EQ(History->Count, 0) << "the computer's answer stayed out of the network game";
     model.Reset(BoardSize);
     ExpectOneGame(peer);
-    EXPECT_TRUE(form->ListMenuLoad->isEnabled() == false && form->HintItem->isEnabled() == false)
+    EXPECT_TRUE(In().ListMenuLoad->isEnabled() == false && In().HintItem->isEnabled() == false)
         << "the network game keeps its locks after the search";
 }
 
@@ -391,7 +391,7 @@ TEST_F(NetWaitsTest, SettingsConfirmedAfterThePeerLeftKeepTheLocalOpponentAndCol
         if (!NetGame) SideDlg->BitBtn1->click();
         return true;
     };
-    form->OptionsItem->trigger();
+    In().OptionsItem->trigger();
     answerer.custom = hands;
     ASSERT_TRUE(hungUp);
     EXPECT_TRUE(answerer.seen.contains("message: NETWORK: Opponent has abandonned a game."));
@@ -431,7 +431,7 @@ TEST_F(NetWaitsTest, TheProgramEndingDuringANetworkGameKeepsTheLocalOpponentAndC
             (c.confirm ? SideDlg->BitBtn1 : SideDlg->BitBtn2)->click();
             return true;
         };
-        form->OptionsItem->trigger();
+        In().OptionsItem->trigger();
         answerer.custom = hands;
         if (!c.closeInDialog) form->close();
         form.reset();
@@ -472,7 +472,7 @@ TEST_F(NetWaitsTest, ASettingsDialogOpenWhileANetworkGameStartsFollowsItsSize)
         }
         return true;
     };
-    form->OptionsItem->trigger();
+    In().OptionsItem->trigger();
     answerer.custom = hands;
     ASSERT_EQ(step, 3);
     EXPECT_TRUE(shownTen);
@@ -496,14 +496,14 @@ TEST_F(NetWaitsTest, TheColourButtonsFollowTheOpponentAfterACall)
         StartCalling(other, true, true);
         ASSERT_FALSE(VsComputer);
         ASSERT_FALSE(SideDlg->RadioButton3->isEnabled());
-        form->NetMenuConnect->trigger();
+        In().NetMenuConnect->trigger();
         ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
         TPeer peer(other.nextPendingConnection());
         ASSERT_TRUE(peer.Expect("BW8"));
         peer.Send(answer);
         if (std::string(answer) == "Y") {
             ASSERT_TRUE(Wait([] { return NetGame; }));
-            form->NetMenuDisconnect->trigger();
+            In().NetMenuDisconnect->trigger();
         }
         ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
         EXPECT_TRUE(SideDlg->RadioButton2->isChecked());
@@ -521,20 +521,20 @@ TEST_F(NetWaitsTest, ACallConnectsWithTheColourAndSizeItWasPlacedWith)
 {
     QTcpServer other;
     StartCalling(other, true, true);
-    form->NetMenuConnect->trigger();
-    ASSERT_TRUE(form->Net->Conversation.State().justconnecting);
+    In().NetMenuConnect->trigger();
+    ASSERT_TRUE(In().Net->Conversation.State().justconnecting);
     // Opened again at once and switched to the other colour and size as it shows; the call connects
     // meanwhile, then the dialog is cancelled.
-    TCallDlg *dlg = form->Net->CallDlg;
+    TCallDlg *dlg = In().Net->CallDlg;
     TEventSpy shows(dlg, QEvent::Show, [dlg] {
         dlg->CallNetBlack->setChecked(true);
         dlg->CallNetSize10->setChecked(true);
     });
     onCallDlg = [this](TCallDlg *d) {
-        EXPECT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+        EXPECT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
         d->CancelBtn->click();
     };
-    form->NetMenuConnect->trigger();
+    In().NetMenuConnect->trigger();
     ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
     TPeer peer(other.nextPendingConnection());
     EXPECT_TRUE(peer.Expect("B"));
@@ -568,10 +568,10 @@ TEST_F(NetWaitsTest, YesToAbortingAGameThatEndedWhileAskingLeavesTheNextPeerAlon
         if (stage == 0) {
             first.HangUp();
             ++stage;
-        } else if (stage == 1 && !form->Net->Conversation.State().connectflag) {
+        } else if (stage == 1 && !In().Net->Conversation.State().connectflag) {
             second.sock->connectToHost(QHostAddress::LocalHost, WindowPort());
             ++stage;
-        } else if (stage == 2 && form->Net->Conversation.State().connectflag) {
+        } else if (stage == 2 && In().Net->Conversation.State().connectflag) {
             second.Send("BW8SECOND");
             ++stage;
         } else if (stage == 3 && second.got.find('Y') != std::string::npos) {
@@ -586,7 +586,7 @@ TEST_F(NetWaitsTest, YesToAbortingAGameThatEndedWhileAskingLeavesTheNextPeerAlon
     form->WMDropFiles({match});
     ASSERT_EQ(stage, 5);
     Settle();
-    EXPECT_TRUE(NetGame && form->Net->Conversation.State().connectflag);
+    EXPECT_TRUE(NetGame && In().Net->Conversation.State().connectflag);
     EXPECT_EQ(second.sock->state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(PlayerSide, Black); // the second caller plays white
     EXPECT_EQ(History->Count, 0);
@@ -601,13 +601,13 @@ TEST_F(NetWaitsTest, APeerMoveDuringAReloadWaitsAndIsPlayedAfterIt)
     bool sent = false;
     OnceInWait(*form, TReversiForm::TWaitKind::Skins, sent, [&] {
         peer.Send(MoveText(kWipeOut[0]));
-        EXPECT_TRUE(Wait([this] { return !form->Net->Conversation.Queue().empty(); }));
+        EXPECT_TRUE(Wait([this] { return !In().Net->Conversation.Queue().empty(); }));
         EXPECT_EQ(History->Count, 0) << "the move waits for the pictures";
         release = true;
     });
-    (FigureSet == 0 ? form->SelFig2 : form->SelFig1)->trigger();
-    form->OnWaitPass = nullptr;
-    form->OnSkinReload = nullptr;
+    (FigureSet == 0 ? In().SelFig2 : In().SelFig1)->trigger();
+    In().OnWaitPass = nullptr;
+    In().OnSkinReload = nullptr;
     ASSERT_TRUE(sent);
     ASSERT_TRUE(model.Play(kWipeOut[0]));
     ASSERT_TRUE(Wait([] { return History->Count == 1; }));
@@ -624,14 +624,14 @@ TEST_F(NetWaitsTest, APeerThatLeavesWhileTheBoardIsResizedLeavesALocalGameOnTheN
     bool left = false;
     OnceInWait(*form, TReversiForm::TWaitKind::Skins, left, [&] {
         peer.HangUp();
-        EXPECT_TRUE(Wait([this] { return !form->Net->Conversation.State().connectflag; }));
+        EXPECT_TRUE(Wait([this] { return !In().Net->Conversation.State().connectflag; }));
         release = true;
     });
     AnswerCall(peer, "BW0LEAVER", true); // 10 x 10
     peer.Send("G");
     ASSERT_TRUE(Wait([&] { return left && !form->Reloading(); }));
-    form->OnWaitPass = nullptr;
-    form->OnSkinReload = nullptr;
+    In().OnWaitPass = nullptr;
+    In().OnSkinReload = nullptr;
     EXPECT_FALSE(NetGame);
     EXPECT_EQ(BoardSize, 10);
     EXPECT_EQ(SqSize, 49);
@@ -675,7 +675,7 @@ TEST_F(NetWaitsTest, APeerMoveWhileAFailedResizeIsReportedWaitsForTheNetworkGame
             sent = true;
             peer.Send(MoveText(first) + "F");
         }
-        if (GotBoardReply(peer) || form->Net->Conversation.Queue().size() == 2) box->accept();
+        if (GotBoardReply(peer) || In().Net->Conversation.Queue().size() == 2) box->accept();
         return true;
     };
     peer.Send("G");
@@ -700,14 +700,14 @@ TEST_F(NetWaitsTest, APeersLastLineIsHeardAlsoWhileAWaitHoldsItsMessages)
     const std::vector<Case> cases = {
         {"a peer move waiting for the flip", TReversiForm::TWaitKind::Flip, "BB8LAST", true,
          [this](TPeer &peer) {
-             form->AnimationTimer->SetEnabled(false);
+             In().AnimationTimer->SetEnabled(false);
              const std::int32_t first = kWipeOut[0];
              ClickSquare(ColumnOf(BoardSize, first), RowOf(BoardSize, first));
              ASSERT_TRUE(peer.Expect(MoveText(first)));
              peer.Send(MoveText(kWipeOut[1]));
          }},
         {"a reload", TReversiForm::TWaitKind::Skins, "BW8LAST", false,
-         [this](TPeer &) { (FigureSet == 0 ? form->SelFig2 : form->SelFig1)->trigger(); }},
+         [this](TPeer &) { (FigureSet == 0 ? In().SelFig2 : In().SelFig1)->trigger(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -720,16 +720,16 @@ TEST_F(NetWaitsTest, APeersLastLineIsHeardAlsoWhileAWaitHoldsItsMessages)
         OnceInWait(*form, c.wait, said, [&] {
             peer.Send("Tbye");
             peer.HangUp();
-            EXPECT_TRUE(Wait([this] { return !form->Net->Conversation.State().connectflag; }));
+            EXPECT_TRUE(Wait([this] { return !In().Net->Conversation.State().connectflag; }));
             release = true;
             form->ResetAnimFlags();
         });
         c.startWait(peer);
         ASSERT_TRUE(Wait([&] { return said && !form->TurnInProgress(); }));
-        form->OnWaitPass = nullptr;
-        form->OnSkinReload = nullptr;
+        In().OnWaitPass = nullptr;
+        In().OnSkinReload = nullptr;
         EXPECT_FALSE(NetGame);
-        EXPECT_EQ(form->Net->SendDlg->Lines(), QStringList{">>bye"});
+        EXPECT_EQ(In().Net->SendDlg->Lines(), QStringList{">>bye"});
         form.reset();
         ResetStore();
     }
@@ -749,8 +749,8 @@ TEST_F(NetWaitsTest, ACallThatDropsWhileListeningFailsToComeBackIsOver)
         d->NetCallAddress->setText("127.0.0.2");
         d->OKBtn->click();
     };
-    form->NetMenuConnect->trigger();
-    ASSERT_TRUE(form->Net->Conversation.State().needreopensrv);
+    In().NetMenuConnect->trigger();
+    ASSERT_TRUE(In().Net->Conversation.State().needreopensrv);
     QTcpServer taker;
     ASSERT_TRUE(taker.listen(QHostAddress::LocalHost, port));
 
@@ -762,12 +762,11 @@ TEST_F(NetWaitsTest, ACallThatDropsWhileListeningFailsToComeBackIsOver)
             called = std::make_unique<TPeer>(other.nextPendingConnection());
             called->HangUp();
         }
-        if (called && !form->Net->RevClientSocket) box->accept();
+        if (called && !In().Net->RevClientSocket) box->accept();
         return true;
     };
     ASSERT_TRUE(Wait([&] { return called && !QApplication::activeModalWidget(); }));
-    EXPECT_FALSE(form->Net->Conversation.State().connectflag ||
-                 form->Net->Conversation.State().justconnecting);
+    EXPECT_FALSE(In().Net->Conversation.State().connectflag || In().Net->Conversation.State().justconnecting);
     EXPECT_TRUE(NetMenuIdle());
     EXPECT_FALSE(NetGame);
 }
@@ -797,7 +796,7 @@ TEST_F(NetWaitsTest, AMatchIsNotOpenedOverTheGamesThatCameWhileItsPictureFailure
         if (stage == 0) {
             peer.sock->connectToHost(QHostAddress::LocalHost, WindowPort());
             ++stage;
-        } else if (stage == 1 && form->Net->Conversation.State().connectflag) {
+        } else if (stage == 1 && In().Net->Conversation.State().connectflag) {
             peer.Send("BW0GONE"); // 10 x 10, as the match
             ++stage;
         } else if (stage == 2 && peer.got.find('Y') != std::string::npos) {
@@ -806,7 +805,7 @@ TEST_F(NetWaitsTest, AMatchIsNotOpenedOverTheGamesThatCameWhileItsPictureFailure
         } else if (stage == 3 && NetGame) {
             peer.HangUp();
             ++stage;
-        } else if (stage == 4 && !form->Net->Conversation.State().connectflag && History->Count == 1) {
+        } else if (stage == 4 && !In().Net->Conversation.State().connectflag && History->Count == 1) {
             box->accept(); // the computer has opened the local game
             ++stage;
         }
@@ -816,7 +815,7 @@ TEST_F(NetWaitsTest, AMatchIsNotOpenedOverTheGamesThatCameWhileItsPictureFailure
     ASSERT_EQ(stage, 5);
     EXPECT_TRUE(answerer.seen.contains("message: NETWORK: Opponent has abandonned a game."));
     EXPECT_FALSE(NetGame);
-    EXPECT_FALSE(form->UndoRedoF) << "the local game is played, not browsed";
+    EXPECT_FALSE(In().UndoRedoF) << "the local game is played, not browsed";
     EXPECT_EQ(History->Count, 1);
     EXPECT_EQ(History->Position, 1);
     EXPECT_TRUE(BoardIsHistoryReplay());
@@ -840,7 +839,7 @@ TEST_F(NetWaitsTest, AWindowClosedWhileAMatchIsChosenOpensNone)
         std::function<bool(QWidget *)> answer; // answers the window the close comes in; false for others
     };
     const std::vector<Case> cases = {
-        {"the Open dialog", false, [this] { form->ListMenuLoad->trigger(); },
+        {"the Open dialog", false, [this] { In().ListMenuLoad->trigger(); },
          [this, &match](QWidget *w) {
              auto *dlg = qobject_cast<QFileDialog *>(w);
              if (!dlg) return false;
@@ -867,7 +866,7 @@ TEST_F(NetWaitsTest, AWindowClosedWhileAMatchIsChosenOpensNone)
         TPeer peer;
         if (c.caller) {
             ASSERT_TRUE(peer.Connect(WindowPort()));
-            ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+            ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
         }
         const std::int32_t count = History->Count;
         const tBoard board = Boards[0];
@@ -909,7 +908,7 @@ TEST_F(NetWaitsTest, AClosedWindowTakesNoCallAndHangsUpOnItsPeer)
             AnsweredGame(peer, "BW8PEER");
         } else {
             ASSERT_TRUE(peer.Connect(port));
-            ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+            ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
         }
         bool asked = false;
         onShowIP = [&](TShowIPDlg *d) {
@@ -920,16 +919,16 @@ TEST_F(NetWaitsTest, AClosedWindowTakesNoCallAndHangsUpOnItsPeer)
             TPeer caller;
             caller.sock->connectToHost(QHostAddress::LocalHost, port);
             Wait([&] {
-                return form->Net->Conversation.State().connectflag ||
+                return In().Net->Conversation.State().connectflag ||
                        caller.sock->state() == QAbstractSocket::UnconnectedState;
             });
             Settle();
-            EXPECT_FALSE(form->Net->Conversation.State().connectflag);
+            EXPECT_FALSE(In().Net->Conversation.State().connectflag);
             EXPECT_FALSE(form->isVisible()) << "the closed window came back";
-            EXPECT_FALSE(form->Net->RevServerSocket->isListening());
+            EXPECT_FALSE(In().Net->RevServerSocket->isListening());
             d->reject();
         };
-        form->NetMenuShowIP->trigger();
+        In().NetMenuShowIP->trigger();
         EXPECT_TRUE(asked);
         form.reset();
         FreeSideDlg();
@@ -982,8 +981,8 @@ TEST_F(DisabledControlsTest, APressOnADisabledControlWhileTheComputerAnswersDoes
         std::function<void(TReversiForm &)> press;
     };
     const std::vector<Case> cases = {
-        {"Undo button", [](TReversiForm &f) { Press(f.SpeedButtonUndo); }},
-        {"Redo button", [](TReversiForm &f) { Press(f.SpeedButtonRedo); }},
+        {"Undo button", [](TReversiForm &f) { Press(In(f).SpeedButtonUndo); }},
+        {"Redo button", [](TReversiForm &f) { Press(In(f).SpeedButtonRedo); }},
         {"Undo held until it repeats",
          [](TReversiForm &f) {
              f.SpeedButtonUndoMouseDown();
@@ -991,7 +990,7 @@ TEST_F(DisabledControlsTest, APressOnADisabledControlWhileTheComputerAnswersDoes
              f.RepeatTimerTimer();
              f.SpeedButtonUndoMouseUp();
          }},
-        {"Undo menu item", [](TReversiForm &f) { f.ListMenuUndoMove->trigger(); }},
+        {"Undo menu item", [](TReversiForm &f) { In(f).ListMenuUndoMove->trigger(); }},
         {"Undo command", [](TReversiForm &f) { f.ListMenuUndoMoveClick(); }},
         {"Redo command", [](TReversiForm &f) { f.ListMenuRedoMoveClick(); }},
         {"a row of the move list", [](TReversiForm &f) { f.MovesListBoxMouseDown(Qt::LeftButton, 5, 2); }},
@@ -1003,19 +1002,19 @@ TEST_F(DisabledControlsTest, APressOnADisabledControlWhileTheComputerAnswersDoes
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Start({{"options/gamet", "computer"}, {"options/youpl", "white"}, {"options/anief", "yes"}});
-        form->AnimationTimer->SetEnabled(false);
+        In().AnimationTimer->SetEnabled(false);
         bool pressed = false;
         OnceInWait(*form, TReversiForm::TWaitKind::Flip, pressed, [&] {
-            EXPECT_FALSE(form->SpeedButtonUndo->isEnabled() || form->ListMenuUndoMove->isEnabled());
+            EXPECT_FALSE(In().SpeedButtonUndo->isEnabled() || In().ListMenuUndoMove->isEnabled());
             c.press(*form);
             form->ResetAnimFlags();
         });
         const std::int32_t sq = FirstLegalSquare();
         ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
-        form->OnWaitPass = nullptr;
+        In().OnWaitPass = nullptr;
         EXPECT_TRUE(pressed);
         EXPECT_EQ(History->Count, 2) << "the computer's answer is on the board";
-        EXPECT_FALSE(form->UndoRedoF);
+        EXPECT_FALSE(In().UndoRedoF);
         EXPECT_EQ(SideToMove, White);
         EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join('\n').toStdString();
         form.reset();

@@ -19,8 +19,8 @@ TEST_F(NetWindowTest, AnsweredCallPlaysMovesBothWaysRestartsAndEndsAbandoned)
     const std::int32_t localSide = PlayerSide;
     TPeer peer;
     ASSERT_TRUE(peer.Connect(WindowPort()));
-    ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
-    EXPECT_TRUE(form->Net->Conversation.State().isserver);
+    ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
+    EXPECT_TRUE(In().Net->Conversation.State().isserver);
     EXPECT_TRUE(NetMenuConnected());
 
     // The caller plays white on 8 x 8, so this side gets black.
@@ -47,7 +47,7 @@ TEST_F(NetWindowTest, AnsweredCallPlaysMovesBothWaysRestartsAndEndsAbandoned)
     ClickSquare(ColumnOf(BoardSize, answer), RowOf(BoardSize, answer));
     EXPECT_EQ(History->Count, 2);
     EXPECT_TRUE(peer.Expect(MoveText(answer)));
-    EXPECT_FALSE(form->ListMenuUndoMove->isEnabled()) << "no undo in a network game";
+    EXPECT_FALSE(In().ListMenuUndoMove->isEnabled()) << "no undo in a network game";
 
     // Restart: a fresh game with the same colours.
     peer.Send("R");
@@ -62,11 +62,11 @@ TEST_F(NetWindowTest, AnsweredCallPlaysMovesBothWaysRestartsAndEndsAbandoned)
         Wait([this] { return answerer.seen.contains("message: NETWORK: Opponent has abandonned a game."); }));
     EXPECT_TRUE(NetMenuIdle());
     EXPECT_EQ(form->windowTitle(), QString::fromStdString(GameTitle));
-    EXPECT_TRUE(form->HintItem->isEnabled());
+    EXPECT_TRUE(In().HintItem->isEnabled());
     EXPECT_TRUE(SideDlg->RadioButton1->isEnabled());
     EXPECT_EQ(VsComputer, localVsComputer);
     EXPECT_EQ(PlayerSide, localSide);
-    EXPECT_TRUE(form->Net->RevServerSocket->isListening());
+    EXPECT_TRUE(In().Net->RevServerSocket->isListening());
 }
 
 TEST_F(NetWindowTest, MalformedOrUntimelyPeerMessagesChangeNothing)
@@ -74,7 +74,7 @@ TEST_F(NetWindowTest, MalformedOrUntimelyPeerMessagesChangeNothing)
     StartListening();
     TPeer peer;
     ASSERT_TRUE(peer.Connect(WindowPort()));
-    ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+    ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
     // Before any call: no game starts on "G" or "R", no move is played, garbage is dropped.
     peer.Send("G");
     Settle();
@@ -123,7 +123,7 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
     {
         TPeer peer;
         AnswerCall(peer, "BW0ME", false);
-        EXPECT_FALSE(form->Net->Conversation.State().connectflag);
+        EXPECT_FALSE(In().Net->Conversation.State().connectflag);
         EXPECT_TRUE(NetMenuConnected()) << "the connection stays open until the caller hangs up";
         peer.HangUp();
         ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
@@ -140,11 +140,11 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
             }
         };
         ASSERT_TRUE(peer.Connect(WindowPort()));
-        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+        ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
         peer.Send("BW8ME");
         ASSERT_TRUE(peer.Expect("N"));
         EXPECT_EQ(counts, (QStringList{"No=30", "No=29", "No=1"}));
-        EXPECT_FALSE(form->Net->CallReq->processing);
+        EXPECT_FALSE(In().Net->CallReq->processing);
         peer.HangUp();
         ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
     }
@@ -158,9 +158,9 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
             asked = true;
         };
         ASSERT_TRUE(peer.Connect(WindowPort()));
-        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+        ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
         peer.Send("BW8ME");
-        ASSERT_TRUE(Wait([&] { return asked && !form->Net->CallReq->isVisible(); }));
+        ASSERT_TRUE(Wait([&] { return asked && !In().Net->CallReq->isVisible(); }));
         EXPECT_TRUE(NetMenuIdle());
         EXPECT_FALSE(NetGame);
         EXPECT_EQ(peer.got, "");
@@ -171,13 +171,13 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
         TPeer peer;
         onCallReq = [](TCallReq *d) { d->reject(); };
         ASSERT_TRUE(peer.Connect(WindowPort()));
-        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+        ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
         peer.Send("BW8AUDIT");
         Settle(100);
         peer.HangUp();
         ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
         Settle(PeerQuietMs + 100);
-        EXPECT_FALSE(form->Net->CallReq->isVisible());
+        EXPECT_FALSE(In().Net->CallReq->isVisible());
     }
     EXPECT_FALSE(answerer.seen.join('\n').contains("NETWORK"));
 }
@@ -197,10 +197,10 @@ TEST_F(NetWindowTest, CallersNameShowsAsItCameAlsoWhenItLooksLikeMarkup)
             d->CancelBtn->click();
         };
         ASSERT_TRUE(peer.Connect(WindowPort()));
-        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+        ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
         peer.Send(std::string("BW8") + name);
         ASSERT_TRUE(peer.Expect("N"));
-        EXPECT_EQ(form->Net->CallReq->ReqLabel->text(), QStringLiteral("\"%1\"").arg(name));
+        EXPECT_EQ(In().Net->CallReq->ReqLabel->text(), QStringLiteral("\"%1\"").arg(name));
         EXPECT_GE(shown, needed - 1) << "the name's characters are not all shown";
         peer.HangUp();
         ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
@@ -223,7 +223,7 @@ TEST_F(NetWindowTest, SecondCallerIsAnsweredBusyAndItsHangUpLeavesTheGame)
     second.HangUp();
     Settle();
     EXPECT_TRUE(NetGame);
-    EXPECT_TRUE(form->Net->Conversation.State().connectflag);
+    EXPECT_TRUE(In().Net->Conversation.State().connectflag);
     // The game goes on with the first caller.
     const std::int32_t first = FirstLegalSquare();
     peer.Send(MoveText(first));
@@ -235,14 +235,14 @@ TEST_F(NetWindowTest, CallPlacedAgreesOnColourAndSizeAndHangsUpWithoutAbandoning
     QTcpServer other;
     StartCalling(other, false, false);
     ASSERT_EQ(BoardSize, 8);
-    form->NetMenuConnect->trigger();
+    In().NetMenuConnect->trigger();
     ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
     TPeer peer(other.nextPendingConnection());
     // The call: black, 10 x 10, this computer's name.
     ASSERT_TRUE(peer.Expect("BB0"));
-    ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
-    EXPECT_FALSE(form->Net->Conversation.State().isserver);
-    EXPECT_FALSE(form->Net->Conversation.State().justconnecting);
+    ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
+    EXPECT_FALSE(In().Net->Conversation.State().isserver);
+    EXPECT_FALSE(In().Net->Conversation.State().justconnecting);
     EXPECT_FALSE(CallWhite);
     EXPECT_FALSE(Call8x8);
     EXPECT_TRUE(NetMenuConnected());
@@ -254,7 +254,7 @@ TEST_F(NetWindowTest, CallPlacedAgreesOnColourAndSizeAndHangsUpWithoutAbandoning
     EXPECT_EQ(form->windowTitle(), QString::fromStdString(GameTitle) + " + 127.0.0.1");
     EXPECT_EQ(BoardSize, 10);
     EXPECT_EQ(SqSize, 49);
-    EXPECT_EQ(form->BoardArea->width(), 530);
+    EXPECT_EQ(In().BoardArea->width(), 530);
     EXPECT_EQ(PlayerSide, Black);
     EXPECT_EQ(Discs(White) + Discs(Black), 4);
 
@@ -271,7 +271,7 @@ TEST_F(NetWindowTest, CallPlacedAgreesOnColourAndSizeAndHangsUpWithoutAbandoning
     ASSERT_TRUE(peer.Expect(std::string("D").append(BoardToString())));
 
     // Hanging up from this side: the peer sees the connection close, nothing is said here.
-    form->NetMenuDisconnect->trigger();
+    In().NetMenuDisconnect->trigger();
     EXPECT_TRUE(peer.Closed());
     EXPECT_FALSE(NetGame);
     EXPECT_TRUE(NetMenuIdle());
@@ -291,7 +291,7 @@ TEST_F(NetWindowTest, CallRefusedBusyOrFailedIsReported)
     for (const char *answer : {"N", "A"}) {
         SCOPED_TRACE(answer);
         answerer.seen.clear();
-        form->NetMenuConnect->trigger();
+        In().NetMenuConnect->trigger();
         ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
         TPeer peer(other.nextPendingConnection());
         ASSERT_TRUE(peer.Expect("BW8"));
@@ -305,7 +305,7 @@ TEST_F(NetWindowTest, CallRefusedBusyOrFailedIsReported)
     // Nobody listens there any more.
     other.close();
     answerer.seen.clear();
-    form->NetMenuConnect->trigger();
+    In().NetMenuConnect->trigger();
     ASSERT_TRUE(Wait([this] { return !answerer.seen.isEmpty(); }));
     EXPECT_EQ(answerer.seen, QStringList{"message: NETWORK: Connection failed - opponent call error!"});
     EXPECT_FALSE(BusyAnimationRunning);
@@ -316,7 +316,7 @@ TEST_F(NetWindowTest, CallRefusedBusyOrFailedIsReported)
         d->CallNetWhite->setChecked(!d->CallNetWhite->isChecked());
         d->CancelBtn->click();
     };
-    form->NetMenuConnect->trigger();
+    In().NetMenuConnect->trigger();
     Settle();
     EXPECT_EQ(CallWhite, white);
 }
@@ -327,7 +327,7 @@ TEST_F(NetWindowTest, ARefusalOrBusyAnswerDuringTheGameIsNotTakenAsTheCallsAnswe
 {
     QTcpServer other;
     StartCalling(other, false, true); // this side plays black, the peer moves first
-    form->NetMenuConnect->trigger();
+    In().NetMenuConnect->trigger();
     ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
     TPeer peer(other.nextPendingConnection());
     ASSERT_TRUE(peer.Expect("BB8"));
@@ -339,7 +339,7 @@ TEST_F(NetWindowTest, ARefusalOrBusyAnswerDuringTheGameIsNotTakenAsTheCallsAnswe
         SCOPED_TRACE(answer);
         peer.Send(answer);
         Settle(300);
-        EXPECT_TRUE(NetGame && form->Net->Conversation.State().connectflag);
+        EXPECT_TRUE(NetGame && In().Net->Conversation.State().connectflag);
         EXPECT_EQ(peer.sock->state(), QAbstractSocket::ConnectedState);
         EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join('\n').toStdString();
     }
@@ -352,20 +352,20 @@ TEST_F(NetWindowTest, ListeningIsClosedWhileCallingAndOpenedAgainAfterwards)
 {
     QTcpServer other;
     ASSERT_NO_FATAL_FAILURE(ListenAndCallOther(other));
-    EXPECT_FALSE(form->Net->RevServerSocket->isListening()) << "no listening while the call opens";
-    EXPECT_FALSE(form->NetMenuListing->isChecked());
-    EXPECT_TRUE(form->Net->Conversation.State().needreopensrv);
+    EXPECT_FALSE(In().Net->RevServerSocket->isListening()) << "no listening while the call opens";
+    EXPECT_FALSE(In().NetMenuListing->isChecked());
+    EXPECT_TRUE(In().Net->Conversation.State().needreopensrv);
     ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
     TPeer peer(other.nextPendingConnection());
-    ASSERT_TRUE(Wait([this] { return form->Net->RevServerSocket->isListening(); }));
-    EXPECT_FALSE(form->Net->Conversation.State().needreopensrv);
-    EXPECT_TRUE(form->NetMenuListing->isChecked());
+    ASSERT_TRUE(Wait([this] { return In().Net->RevServerSocket->isListening(); }));
+    EXPECT_FALSE(In().Net->Conversation.State().needreopensrv);
+    EXPECT_TRUE(In().NetMenuListing->isChecked());
     // A third copy calling this one now is answered busy.
     TPeer third;
     ASSERT_TRUE(third.Connect(other.serverPort()));
     EXPECT_TRUE(third.Expect("A"));
-    EXPECT_TRUE(form->Net->Conversation.State().connectflag);
-    EXPECT_FALSE(form->Net->Conversation.State().isserver);
+    EXPECT_TRUE(In().Net->Conversation.State().connectflag);
+    EXPECT_FALSE(In().Net->Conversation.State().isserver);
 }
 
 // While the call is being opened this copy does not listen, also when Allow call is chosen meanwhile: a
@@ -392,17 +392,17 @@ TEST_F(NetWindowTest, AllowCallWaitsUntilTheCallHasConnectedOrFailed)
         d->NetCallAddress->setText("127.0.0.2");
         d->OKBtn->click();
     };
-    form->NetMenuConnect->trigger();
+    In().NetMenuConnect->trigger();
     Settle();
-    ASSERT_TRUE(form->Net->Conversation.State().justconnecting);
-    form->NetMenuListing->trigger();
-    EXPECT_FALSE(form->Net->RevServerSocket->isListening());
-    EXPECT_FALSE(form->NetMenuListing->isChecked());
+    ASSERT_TRUE(In().Net->Conversation.State().justconnecting);
+    In().NetMenuListing->trigger();
+    EXPECT_FALSE(In().Net->RevServerSocket->isListening());
+    EXPECT_FALSE(In().NetMenuListing->isChecked());
     TPeer third;
     third.sock->connectToHost(QHostAddress::LocalHost, port);
     Settle();
-    EXPECT_FALSE(form->Net->Conversation.State().connectflag) << "a caller was taken while the call connects";
-    EXPECT_TRUE(form->Net->Conversation.State().justconnecting);
+    EXPECT_FALSE(In().Net->Conversation.State().connectflag) << "a caller was taken while the call connects";
+    EXPECT_TRUE(In().Net->Conversation.State().justconnecting);
     form.reset();
     close(slow);
 }
@@ -413,28 +413,28 @@ TEST_F(NetWindowTest, AllowCallIsOfferedOnlyWhileNoCallIsBeingOpened)
 {
     QTcpServer other;
     ASSERT_NO_FATAL_FAILURE(ListenAndCallOther(other));
-    EXPECT_FALSE(form->NetMenuListing->isEnabled()) << "offered while the call connects";
-    EXPECT_TRUE(form->NetMenuConnect->isEnabled());
+    EXPECT_FALSE(In().NetMenuListing->isEnabled()) << "offered while the call connects";
+    EXPECT_TRUE(In().NetMenuConnect->isEnabled());
     ASSERT_TRUE(Wait([&] { return other.hasPendingConnections(); }));
     {
         TPeer peer(other.nextPendingConnection());
-        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+        ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
         EXPECT_TRUE(NetMenuConnected());
         peer.Send("N");
-        ASSERT_TRUE(Wait(
-            [this] { return !form->Net->Conversation.State().connectflag && !answerer.seen.isEmpty(); }));
+        ASSERT_TRUE(
+            Wait([this] { return !In().Net->Conversation.State().connectflag && !answerer.seen.isEmpty(); }));
         EXPECT_TRUE(NetMenuIdle());
     }
     // Nobody listens there any more: the call fails.
     other.close();
     answerer.seen.clear();
-    form->NetMenuConnect->trigger();
-    EXPECT_FALSE(form->NetMenuListing->isEnabled()) << "offered while the call connects";
+    In().NetMenuConnect->trigger();
+    EXPECT_FALSE(In().NetMenuListing->isEnabled()) << "offered while the call connects";
     ASSERT_TRUE(Wait([this] { return !answerer.seen.isEmpty(); }));
     EXPECT_EQ(answerer.seen, QStringList{"message: NETWORK: Connection failed - opponent call error!"});
-    EXPECT_FALSE(form->Net->Conversation.State().justconnecting);
+    EXPECT_FALSE(In().Net->Conversation.State().justconnecting);
     EXPECT_TRUE(NetMenuIdle());
-    EXPECT_TRUE(form->NetMenuListing->isChecked());
+    EXPECT_TRUE(In().NetMenuListing->isChecked());
 }
 
 // A call with no address fails at once: it is reported, and the window listens again as it did before,
@@ -449,13 +449,13 @@ TEST_F(NetWindowTest, CallWithoutAnAddressIsReportedAndListeningComesBack)
             d->NetCallAddress->setText(address);
             d->OKBtn->click();
         };
-        form->NetMenuConnect->trigger();
+        In().NetMenuConnect->trigger();
         ASSERT_TRUE(Wait([this] { return !answerer.seen.isEmpty(); }));
         EXPECT_EQ(answerer.seen, QStringList{"message: NETWORK: Connection failed - open socket error!"});
-        EXPECT_TRUE(form->Net->RevServerSocket->isListening());
-        EXPECT_TRUE(form->NetMenuListing->isChecked());
-        EXPECT_FALSE(form->Net->Conversation.State().needreopensrv);
-        EXPECT_FALSE(form->Net->Conversation.State().justconnecting);
+        EXPECT_TRUE(In().Net->RevServerSocket->isListening());
+        EXPECT_TRUE(In().NetMenuListing->isChecked());
+        EXPECT_FALSE(In().Net->Conversation.State().needreopensrv);
+        EXPECT_FALSE(In().Net->Conversation.State().justconnecting);
         EXPECT_TRUE(NetMenuIdle());
     }
 }
@@ -474,8 +474,8 @@ TEST_F(NetWindowTest, ChatBothWays)
     peer.Send("THello\r\nthere");
     ASSERT_TRUE(peer.Expect("THi back"));
     EXPECT_EQ(history, QStringList{">>Hello  there"});
-    EXPECT_EQ(form->Net->SendDlg->Lines(), (QStringList{">>Hello  there", "<<Hi back"}));
-    EXPECT_EQ(form->Net->SendDlg->SendedMessages->itemText(0), "Hi back");
+    EXPECT_EQ(In().Net->SendDlg->Lines(), (QStringList{">>Hello  there", "<<Hi back"}));
+    EXPECT_EQ(In().Net->SendDlg->SendedMessages->itemText(0), "Hi back");
     // An empty line arrives as ">>"; a line that arrives while the dialog is open only lands in the history.
     bool sentMore = false;
     onSendDlg = [&](TSendDlg *d) {
@@ -484,8 +484,8 @@ TEST_F(NetWindowTest, ChatBothWays)
         if (d->Lines().size() >= 4) d->reject();
     };
     peer.Send("T");
-    ASSERT_TRUE(Wait([&] { return sentMore && !form->Net->SendDlg->isVisible(); }));
-    EXPECT_EQ(form->Net->SendDlg->Lines().mid(2), (QStringList{">>", ">>more"}));
+    ASSERT_TRUE(Wait([&] { return sentMore && !In().Net->SendDlg->isVisible(); }));
+    EXPECT_EQ(In().Net->SendDlg->Lines().mid(2), (QStringList{">>", ">>more"}));
     // A line sent after the peer has gone while the dialog was open stays here and goes nowhere.
     bool hungUp = false;
     onSendDlg = [&peer, &hungUp](TSendDlg *d) {
@@ -497,8 +497,8 @@ TEST_F(NetWindowTest, ChatBothWays)
             d->OKBtn->click();
         }
     };
-    form->NetMenuSendMessage->trigger();
-    EXPECT_EQ(form->Net->SendDlg->Lines().last(), "<<");
+    In().NetMenuSendMessage->trigger();
+    EXPECT_EQ(In().Net->SendDlg->Lines().last(), "<<");
     // Afterwards there is nobody to write to: the command does nothing, even when called past its menu item.
     onSendDlg = [](TSendDlg *d) {
         ADD_FAILURE() << "the chat opened without a peer";
@@ -513,7 +513,7 @@ TEST_F(NetWindowTest, ChatLineSplitByTheNetworkIsOneLineAndNoCommand)
     StartListening();
     TPeer peer;
     AnsweredGame(peer, "BW8SPLIT"); // the peer plays white and moves first
-    TNetLink &net = *form->Net;
+    TNetLink &net = *In().Net;
     // The quiet that ends a line is the test's to give: until then the timer is far off.
     net.FlushTimer->setInterval(60000);
     QStringList lines;
@@ -576,8 +576,8 @@ TEST_F(NetWindowTest, WhatFollowsASentChatLineReachesThePeerOnItsOwn)
         {"a move",
          [&] { ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq)); },
          {NetMessageKind::Move, Digits(sq)}},
-        {"a new game", [&] { form->NewGameItem->trigger(); }, SimpleMessage(NetMessageKind::Restart)},
-        {"a second line", [&] { form->NetMenuSendMessage->trigger(); }, {NetMessageKind::Chat, "Hi!"}},
+        {"a new game", [&] { In().NewGameItem->trigger(); }, SimpleMessage(NetMessageKind::Restart)},
+        {"a second line", [&] { In().NetMenuSendMessage->trigger(); }, {NetMessageKind::Chat, "Hi!"}},
     };
     onSendDlg = [](TSendDlg *d) {
         d->SendedMessages->setEditText("Hi!");
@@ -588,7 +588,7 @@ TEST_F(NetWindowTest, WhatFollowsASentChatLineReachesThePeerOnItsOwn)
         Settle(PeerQuietMs + 300); // the last case's messages have all gone
         peer.Read();
         peer.reads.clear();
-        form->NetMenuSendMessage->trigger();
+        In().NetMenuSendMessage->trigger();
         c.act();
         const std::size_t bytes = std::string("THi!").size() + c.sent.Text().size();
         ASSERT_TRUE(Wait([&] {
@@ -613,8 +613,8 @@ TEST_F(NetWindowTest, AMoveKeptBehindAChatLineIsNotSentIntoTheGameThatReplacedIt
     TPeer peer;
     AnsweredGame(peer, "BB8QUICK"); // the caller plays black: this side moves first
     // The restart surely comes while the move waits, however slow the machine.
-    form->Net->Conversation.Outbox().SetGaps(std::chrono::milliseconds(PeerSendGapMs),
-                                             std::chrono::milliseconds(2000));
+    In().Net->Conversation.Outbox().SetGaps(std::chrono::milliseconds(PeerSendGapMs),
+                                            std::chrono::milliseconds(2000));
     onSendDlg = [](TSendDlg *d) {
         d->SendedMessages->setEditText("Hi!");
         d->OKBtn->click();
@@ -622,7 +622,7 @@ TEST_F(NetWindowTest, AMoveKeptBehindAChatLineIsNotSentIntoTheGameThatReplacedIt
     Settle(50);
     peer.Read();
     peer.reads.clear();
-    form->NetMenuSendMessage->trigger();
+    In().NetMenuSendMessage->trigger();
     const std::int32_t sq = FirstLegalSquare();
     ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
     ASSERT_EQ(History->Count, 1);
@@ -644,7 +644,7 @@ TEST_F(NetWindowTest, APeerThatTakesEachReadAsOneMessageGetsAndSendsEveryMessage
     StartListening();
     TStrictPeer peer;
     ASSERT_TRUE(peer.Connect(WindowPort()));
-    ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+    ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
     onCallReq = [](TCallReq *d) { d->OkBtn->click(); };
     peer.Send("BW8STRICT"); // the peer plays white and moves first
     ASSERT_TRUE(peer.WaitForReads(1));
@@ -682,10 +682,10 @@ TEST_F(NetWindowTest, APeerThatTakesEachReadAsOneMessageGetsAndSendsEveryMessage
     const std::int32_t sq = FirstLegalSquare();
     peer.Send(MoveText(sq));
     ASSERT_TRUE(Wait([&] { return IsHumanTurn() && History->Count == 5; }));
-    form->NetMenuSendMessage->trigger();
+    In().NetMenuSendMessage->trigger();
     ASSERT_TRUE(peer.WaitForReads(reads + 1));
     peer.Send("F");
-    ASSERT_TRUE(Wait([this] { return !form->Net->Conversation.Outbox().Empty(); }));
+    ASSERT_TRUE(Wait([this] { return !In().Net->Conversation.Outbox().Empty(); }));
     const std::string board = "D" + BoardToString();
     const std::int32_t answer = FirstLegalSquare();
     ClickSquare(ColumnOf(BoardSize, answer), RowOf(BoardSize, answer));
@@ -709,7 +709,7 @@ TEST_F(NetWindowTest, APeerThatTakesEachReadAsOneMessageGetsTheCallTheGoAheadAnd
         d->CallNetSize8->setChecked(true);
         d->OKBtn->click();
     };
-    form->NetMenuConnect->trigger();
+    In().NetMenuConnect->trigger();
     ASSERT_TRUE(peer.WaitForReads(1));
     EXPECT_TRUE(peer.Reads()[0].starts_with("BW8"));
     // The peer accepts at once; this side plays white and moves while the go-ahead still waits.
@@ -742,7 +742,7 @@ TEST_F(NetWindowTest, APeerThatNeverReadsIsDroppedWithinBounds)
         SCOPED_TRACE(c.name);
         TStrictPeer peer;
         ASSERT_TRUE(peer.Connect(WindowPort(), false));
-        ASSERT_TRUE(Wait([this] { return form->Net->Conversation.State().connectflag; }));
+        ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
         const std::string asks(c.bytesPerRead, 'F');
         std::size_t mostKept = 0;
         bool gone = false;
@@ -750,10 +750,10 @@ TEST_F(NetWindowTest, APeerThatNeverReadsIsDroppedWithinBounds)
             std::size_t sent = 0;
             Wait(
                 [&] {
-                    mostKept = std::max(mostKept, form->Net->Conversation.Outbox().Bytes() +
-                                                      form->Net->Conversation.Queue().Bytes());
+                    mostKept = std::max(mostKept, In().Net->Conversation.Outbox().Bytes() +
+                                                      In().Net->Conversation.Queue().Bytes());
                     const ssize_t n = peer.SendSome(asks.data() + sent, asks.size() - sent);
-                    gone = n < 0 || !form->Net->Conversation.State().connectflag;
+                    gone = n < 0 || !In().Net->Conversation.State().connectflag;
                     sent += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
                     return gone || sent == asks.size();
                 },
@@ -762,9 +762,9 @@ TEST_F(NetWindowTest, APeerThatNeverReadsIsDroppedWithinBounds)
         }
         ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }, 20000));
         EXPECT_LE(mostKept, PeerUnreadLimit + PeerWaitingLimit);
-        EXPECT_TRUE(form->Net->Conversation.Outbox().Empty());
-        EXPECT_TRUE(form->Net->Conversation.Queue().empty());
-        EXPECT_TRUE(form->Net->Connections.isEmpty());
+        EXPECT_TRUE(In().Net->Conversation.Outbox().Empty());
+        EXPECT_TRUE(In().Net->Conversation.Queue().empty());
+        EXPECT_TRUE(In().Net->Connections.isEmpty());
     }
     EXPECT_FALSE(answerer.seen.join('\n').contains("NETWORK")) << "no game was running";
 }
@@ -850,26 +850,26 @@ TEST_F(NetWindowTest, CommandLineAndAllowCall)
     Start({{"net/listn", "no"}, {"net/port", "0"}}, {"-CONNECT", "localhost"});
     ASSERT_TRUE(Wait([&] { return shown == 1; }));
     EXPECT_EQ(address, "LOCALHOST");
-    EXPECT_FALSE(form->ForceConnect);
-    EXPECT_FALSE(form->Net->Conversation.State().justconnecting);
+    EXPECT_FALSE(In().ForceConnect);
+    EXPECT_FALSE(In().Net->Conversation.State().justconnecting);
     form->hide();
     form->show();
     Settle();
     EXPECT_EQ(shown, 1);
-    EXPECT_FALSE(form->NetMenuListing->isChecked());
+    EXPECT_FALSE(In().NetMenuListing->isChecked());
     // Allow call opens and closes the listening socket.
-    form->NetMenuListing->trigger();
-    EXPECT_TRUE(form->Net->RevServerSocket->isListening());
-    EXPECT_TRUE(form->NetMenuListing->isChecked());
-    form->NetMenuListing->trigger();
-    EXPECT_FALSE(form->Net->RevServerSocket->isListening());
-    EXPECT_FALSE(form->NetMenuListing->isChecked());
+    In().NetMenuListing->trigger();
+    EXPECT_TRUE(In().Net->RevServerSocket->isListening());
+    EXPECT_TRUE(In().NetMenuListing->isChecked());
+    In().NetMenuListing->trigger();
+    EXPECT_FALSE(In().Net->RevServerSocket->isListening());
+    EXPECT_FALSE(In().NetMenuListing->isChecked());
     form.reset();
 
     // "-listen" listens whatever the setting says, and the setting says so at the end.
     Start({{"net/listn", "no"}, {"net/port", "0"}}, {"-listen"});
-    EXPECT_TRUE(form->Net->RevServerSocket->isListening());
-    EXPECT_TRUE(form->NetMenuListing->isChecked());
+    EXPECT_TRUE(In().Net->RevServerSocket->isListening());
+    EXPECT_TRUE(In().NetMenuListing->isChecked());
     form->close();
     EXPECT_EQ(StoredText("net", "listn"), "yes");
 }
@@ -884,7 +884,7 @@ TEST_F(NetWindowTest, LocalAddressesAreListedAndCopied)
         memo = d->IPMemo->toPlainText();
         d->CopyToClipboardBitBtn->click();
     };
-    form->NetMenuShowIP->trigger();
+    In().NetMenuShowIP->trigger();
     EXPECT_EQ(memo, "192.0.2.10\n198.51.100.7");
     EXPECT_EQ(QApplication::clipboard()->text(), "192.0.2.10\n198.51.100.7");
     LocalAddressSource = [] { return QStringList{}; };
@@ -892,7 +892,7 @@ TEST_F(NetWindowTest, LocalAddressesAreListedAndCopied)
         memo = d->IPMemo->toPlainText();
         d->reject();
     };
-    form->NetMenuShowIP->trigger();
+    In().NetMenuShowIP->trigger();
     EXPECT_EQ(memo, "") << "no address, no message";
     LocalAddressSource = saved;
 }
@@ -900,7 +900,7 @@ TEST_F(NetWindowTest, LocalAddressesAreListedAndCopied)
 TEST_F(NetWindowTest, ChatDialogKeepsItsButtonsCentredAtTheBottom)
 {
     Start();
-    TSendDlg &d = *form->Net->SendDlg;
+    TSendDlg &d = *In().Net->SendDlg;
     EXPECT_EQ(d.size(), QSize(352, 314));
     EXPECT_EQ(d.minimumSize(), QSize(240, 220));
     d.show(); // resize events reach a shown window at once
@@ -933,12 +933,12 @@ TEST_F(NetWindowTest, NewGameRestartsBothSidesAndAMatchIsOpenedOnlyAfterAskingTo
     ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
     ASSERT_TRUE(peer.Expect(MoveText(sq)));
     // A hint asks nothing and points nowhere in a network game.
-    const std::int32_t x = form->NewPosX, y = form->NewPosY;
+    const std::int32_t x = In().NewPosX, y = In().NewPosY;
     form->HintItemClick();
-    EXPECT_EQ(form->NewPosX, x);
-    EXPECT_EQ(form->NewPosY, y);
+    EXPECT_EQ(In().NewPosX, x);
+    EXPECT_EQ(In().NewPosY, y);
 
-    form->NewGameItem->trigger();
+    In().NewGameItem->trigger();
     EXPECT_TRUE(peer.Expect("R"));
     EXPECT_EQ(History->Count, 0);
     EXPECT_TRUE(NetGame);
@@ -947,6 +947,6 @@ TEST_F(NetWindowTest, NewGameRestartsBothSidesAndAMatchIsOpenedOnlyAfterAskingTo
     // Dropping a match asks first; No keeps the game and loads nothing.
     form->WMDropFiles({match});
     EXPECT_TRUE(answerer.seen.contains("message: NETWORK: Do you want abort network game?"));
-    EXPECT_TRUE(NetGame && form->Net->Conversation.State().connectflag);
+    EXPECT_TRUE(NetGame && In().Net->Conversation.State().connectflag);
     EXPECT_EQ(History->Count, 0);
 }

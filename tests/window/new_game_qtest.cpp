@@ -41,18 +41,18 @@ TEST_F(NewGameTest, NewGameStartsAfreshFromAnyPosition)
     PlayOpening(10);
     form->UpdateUndoButtons();
     form->ListMenuUndoMoveClick();
-    ASSERT_TRUE(form->UndoRedoF);
-    form->NewGameItem->trigger();
+    ASSERT_TRUE(In().UndoRedoF);
+    In().NewGameItem->trigger();
     EXPECT_EQ(History->Count, 0);
-    EXPECT_EQ(form->MovesListBox->count(), 1);
-    EXPECT_EQ(form->MovesListBox->Selection(), 0);
+    EXPECT_EQ(In().MovesListBox->count(), 1);
+    EXPECT_EQ(In().MovesListBox->Selection(), 0);
     EXPECT_EQ(Discs(White), 2);
     EXPECT_EQ(Discs(Black), 2);
     EXPECT_EQ(SideToMove, White);
-    EXPECT_FALSE(Practice || GameOver || form->UndoRedoF);
-    EXPECT_TRUE(FirstMove && form->HelpMoveNoMoves1st);
-    EXPECT_FALSE(form->SpeedButtonFromThis->isEnabled() || form->SpeedButtonFromEnd->isEnabled());
-    EXPECT_FALSE(form->SpeedButtonUndo->isEnabled() || form->ListMenuRedoMove->isEnabled());
+    EXPECT_FALSE(Practice || GameOver || In().UndoRedoF);
+    EXPECT_TRUE(FirstMove && In().HelpMoveNoMoves1st);
+    EXPECT_FALSE(In().SpeedButtonFromThis->isEnabled() || In().SpeedButtonFromEnd->isEnabled());
+    EXPECT_FALSE(In().SpeedButtonUndo->isEnabled() || In().ListMenuRedoMove->isEnabled());
     EXPECT_EQ(Panel(0), "Bright is moving");
     EXPECT_EQ(Panel(1), "Bright 2 : Dark 2");
     EXPECT_EQ(Panel(2), "Move 0/0");
@@ -68,7 +68,7 @@ TEST_F(NewGameTest, AComputerWithTheFirstColourOpensTheNewGameAtOnce)
     const std::int32_t sq = FirstLegalSquare();
     ClickSquare(ColumnOf(8, sq), RowOf(8, sq));
     EXPECT_FALSE(form->GameNotStarted());
-    form->NewGameItem->trigger();
+    In().NewGameItem->trigger();
     EXPECT_EQ(History->Count, 1);
     EXPECT_EQ(Boards[0][53], White);
     EXPECT_EQ(SideToMove, Black);
@@ -91,34 +91,34 @@ TEST_F(NewGameTest, AHintInACountedGameAsksFirstAndThenPointsAtTheMove)
     QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
 
     // No: still counted, no hint.
-    form->HintItem->trigger();
+    In().HintItem->trigger();
     EXPECT_EQ(asked, QStringList({kHintQuestion}));
     EXPECT_FALSE(Practice);
     EXPECT_TRUE(sounds.isEmpty());
-    EXPECT_EQ(form->NewPosX, 0);
+    EXPECT_EQ(In().NewPosX, 0);
 
     // Yes: practice, and at the first move the fixed opening square E:6 is pointed at at once.
     replies = {QMessageBox::Yes};
-    form->HintItem->trigger();
+    In().HintItem->trigger();
     EXPECT_TRUE(Practice);
-    EXPECT_EQ(form->NewPosX, 4);
-    EXPECT_EQ(form->NewPosY, 2);
+    EXPECT_EQ(In().NewPosX, 4);
+    EXPECT_EQ(In().NewPosY, 2);
     EXPECT_EQ(form->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(sounds, QList<unsigned>({SND_CORRECT, SND_MOVEHINT}));
     EXPECT_EQ(History->Count, 0); // the player still has to play it
 
     // A second hint asks nothing and searches the position after a move; the board stays as it is.
     ClickSquare(2, 4);
-    ASSERT_TRUE(WaitUntil([&] { return !form->MoveAnimationEnabled; })); // no hint during a flip
+    ASSERT_TRUE(WaitUntil([&] { return !In().MoveAnimationEnabled; })); // no hint during a flip
     const tBoard before = Boards[0];
     sounds.clear();
     form->HintItemClick();
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(sounds.back(), unsigned(SND_MOVEHINT));
-    EXPECT_TRUE(IsLegalMove(Boards[0], CellOf(8, form->NewPosX, form->NewPosY), White, Black));
+    EXPECT_TRUE(IsLegalMove(Boards[0], CellOf(8, In().NewPosX, In().NewPosY), White, Black));
     EXPECT_EQ(Boards[0], before);
     EXPECT_EQ(form->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_TRUE(form->SpeedButtonUndo->isEnabled()); // back on after the search
+    EXPECT_TRUE(In().SpeedButtonUndo->isEnabled()); // back on after the search
 }
 
 TEST_F(NewGameTest, AHintIsRefusedWhereItCannotHelp)
@@ -130,7 +130,7 @@ TEST_F(NewGameTest, AHintIsRefusedWhereItCannotHelp)
     const Case cases[] = {
         {"browsing", [](TReversiForm &f) { f.ListMenuUndoMoveClick(); }},
         {"game over", [](TReversiForm &) { GameOver = true; }},
-        {"flip running", [](TReversiForm &f) { f.MoveAnimationEnabled = true; }},
+        {"flip running", [](TReversiForm &f) { In(f).MoveAnimationEnabled = true; }},
         {"network game", [](TReversiForm &) { NetGame = true; }},
     };
     for (const Case &c : cases) {
@@ -140,15 +140,15 @@ TEST_F(NewGameTest, AHintIsRefusedWhereItCannotHelp)
         c.set(*form);
         QList<unsigned> sounds;
         QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
-        const std::int32_t x = form->NewPosX, y = form->NewPosY;
+        const std::int32_t x = In().NewPosX, y = In().NewPosY;
         form->HintItemClick();
         EXPECT_TRUE(asked.isEmpty());
         EXPECT_TRUE(sounds.isEmpty());
         EXPECT_FALSE(Practice);
-        EXPECT_EQ(form->NewPosX, x);
-        EXPECT_EQ(form->NewPosY, y);
+        EXPECT_EQ(In().NewPosX, x);
+        EXPECT_EQ(In().NewPosY, y);
         NetGame = false;
-        form->MoveAnimationEnabled = false;
+        In().MoveAnimationEnabled = false;
         form.reset();
     }
     // Between two players a hint asks nothing and the game stays as it was.
@@ -156,7 +156,7 @@ TEST_F(NewGameTest, AHintIsRefusedWhereItCannotHelp)
     form->HintItemClick();
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(Practice);
-    EXPECT_EQ(form->NewPosX, 4);
+    EXPECT_EQ(In().NewPosX, 4);
 }
 
 // A hint points the pointer at its square on the board; a window minimised while the hint was searched
@@ -171,11 +171,11 @@ TEST_F(NewGameTest, AHintFoundWhileTheWindowWasMinimisedLeavesThePointerAlone)
     bool minimised = false;
     OnceInWait(*form, TReversiForm::TWaitKind::Engine, minimised, [this] { form->showMinimized(); });
     form->HintItemClick();
-    form->OnWaitPass = nullptr;
+    In().OnWaitPass = nullptr;
     ASSERT_TRUE(minimised);
     EXPECT_EQ(QCursor::pos(), pointer);
-    EXPECT_EQ(form->NewPosX, 2);
-    EXPECT_EQ(form->NewPosY, 4);
+    EXPECT_EQ(In().NewPosX, 2);
+    EXPECT_EQ(In().NewPosY, 4);
     EXPECT_FALSE(sounds.contains(SND_MOVEHINT));
 }
 
@@ -183,21 +183,21 @@ TEST_F(NewGameTest, ARightClickStartsTheHelpMarksUnlessBrowsing)
 {
     Start({{"options/anief", "no"}});
     RightClick(7, 7);
-    EXPECT_TRUE(form->HelpAnimationEnabled);
-    EXPECT_FALSE(form->CursorAnimationEnabled);
-    EXPECT_EQ(form->View->WhereCanMove[CellOf(8, 2, 4)], 1);
-    EXPECT_TRUE(WaitUntil([&] { return !form->HelpAnimationEnabled; }));
+    EXPECT_TRUE(In().HelpAnimationEnabled);
+    EXPECT_FALSE(In().CursorAnimationEnabled);
+    EXPECT_EQ(In().View->WhereCanMove[CellOf(8, 2, 4)], 1);
+    EXPECT_TRUE(WaitUntil([&] { return !In().HelpAnimationEnabled; }));
     ClickSquare(2, 4);
     form->ListMenuUndoMoveClick();
     RightClick(7, 7);
-    EXPECT_FALSE(form->HelpAnimationEnabled);
+    EXPECT_FALSE(In().HelpAnimationEnabled);
     // A left press is a click, not a request for help.
     form->ListMenuRedoMoveClick();
     form->ListMenuRedoMoveClick();
-    ASSERT_FALSE(form->UndoRedoF);
+    ASSERT_FALSE(In().UndoRedoF);
     const QPointF at = Centre(7, 7);
-    QMouseEvent press(QEvent::MouseButtonPress, at, form->BoardArea->mapToGlobal(at), Qt::LeftButton,
+    QMouseEvent press(QEvent::MouseButtonPress, at, In().BoardArea->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->BoardArea, &press);
-    EXPECT_FALSE(form->HelpAnimationEnabled);
+    QApplication::sendEvent(In().BoardArea, &press);
+    EXPECT_FALSE(In().HelpAnimationEnabled);
 }

@@ -28,7 +28,7 @@ class OptionsTest : public WindowTest
     void Settings(const std::function<bool(TSideDlg &)> &edit)
     {
         onSettings = edit;
-        form->OptionsItem->trigger();
+        In().OptionsItem->trigger();
         onSettings = nullptr;
     }
 

@@ -128,7 +128,7 @@ TEST_F(WindowTest, WholeGamesAgainstTheComputerByClicks)
         EXPECT_EQ(Panel(0), "Game over");
         EXPECT_EQ(Panel(1), QStringLiteral("Bright %1 : Dark %2").arg(w).arg(b));
         EXPECT_EQ(Panel(2), QStringLiteral("Move %1/%1").arg(History->Count));
-        EXPECT_EQ(form->MovesListBox->count(), History->Count + 1);
+        EXPECT_EQ(In().MovesListBox->count(), History->Count + 1);
         // Counted for the human (colour 2) at level 0-baby, engine Normal, in the board's block.
         const std::size_t slot = TStatTable::OffsetOf(BoardSize == 8 ? 0 : 2, 0, StatGames);
         EXPECT_EQ(Counter(slot), 1u);
@@ -246,7 +246,7 @@ TEST_F(WindowTest, EveryMoveAndTheEndHaveTheirSounds)
         QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
         SetPosition({".BWB"}); // the computer must pass, then the human ends the game
         ClickSquare(0, 0);     // the board cursor is on this square already: no hover sound
-        ASSERT_TRUE(WaitUntil([&] { return !form->MoveAnimationEnabled; }));
+        ASSERT_TRUE(WaitUntil([&] { return !In().MoveAnimationEnabled; }));
         ClickSquare(4, 0);
         // The move and the pass box; entering a legal square, the last move and the result box.
         EXPECT_EQ(sounds, QList<unsigned>({c.move, SND_ENDGAME, SND_CORRECT, c.move, SND_ENDGAME}));
@@ -260,27 +260,27 @@ TEST_F(WindowTest, ThePointerGivesFeedbackOnLegalSquares)
     QList<unsigned> sounds;
     QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
     form->FormMouseMove(20 + 2 * 61 + 5, 20 + 4 * 61 + 5); // C4: legal for colour 2
-    EXPECT_EQ(form->NewPosX, 2);
-    EXPECT_EQ(form->NewPosY, 4);
+    EXPECT_EQ(In().NewPosX, 2);
+    EXPECT_EQ(In().NewPosY, 4);
     EXPECT_EQ(form->cursor().shape(), Qt::PointingHandCursor);
     ASSERT_EQ(sounds.size(), 1);
     EXPECT_EQ(sounds[0], unsigned(SND_CORRECT));
     form->FormMouseMove(20 + 2 * 61 + 40, 20 + 4 * 61 + 30); // within the same square: no second sound
     EXPECT_EQ(sounds.size(), 1);
     form->FormMouseMove(5, 5); // the margin gives column and row 0
-    EXPECT_EQ(form->NewPosX, 0);
-    EXPECT_EQ(form->NewPosY, 0);
+    EXPECT_EQ(In().NewPosX, 0);
+    EXPECT_EQ(In().NewPosY, 0);
     EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
     form->FormMouseMove(20 + 3 * 61, 20 + 5 * 61); // D3
     form->FormMouseMove(600, 20 + 5 * 61);         // right of the board: the column stays
-    EXPECT_EQ(form->NewPosX, 3);
+    EXPECT_EQ(In().NewPosX, 3);
     EXPECT_EQ(sounds.size(), 2);
     // While browsing the pointer gives no feedback.
-    form->UndoRedoF = true;
+    In().UndoRedoF = true;
     form->FormMouseMove(20 + 4 * 61, 20 + 2 * 61);             // E6, legal
     EXPECT_EQ(form->cursor().shape(), Qt::PointingHandCursor); // unchanged from D3
     EXPECT_EQ(sounds.size(), 2);
-    form->UndoRedoF = false;
+    In().UndoRedoF = false;
 }
 
 // On the computer's turn the squares where it may play are not the player's: the pointer shows no hand and
@@ -303,7 +303,7 @@ TEST_F(WindowTest, ThePointerGivesNoFeedbackOnTheComputersTurn)
             for (int y = 0; y < BoardSize && !seen.entered; ++y)
                 if (IsLegalMove(Boards[0], CellOf(BoardSize, x, y), static_cast<std::uint8_t>(SideToMove),
                                 static_cast<std::uint8_t>(OpponentOfSideToMove())) &&
-                    (x != form->NewPosX || y != form->NewPosY)) {
+                    (x != In().NewPosX || y != In().NewPosY)) {
                     const QPoint c = Centre(x, y);
                     form->FormMouseMove(c.x(), c.y());
                     seen.entered = true;
@@ -322,7 +322,7 @@ TEST_F(WindowTest, ThePointerGivesNoFeedbackOnTheComputersTurn)
              bool pointed = false;
              OnceInWait(*form, TReversiForm::TWaitKind::Flip, pointed, [&] { pointAtALegalSquare(seen); });
              ClickSquare(2, 4);
-             form->OnWaitPass = nullptr;
+             In().OnWaitPass = nullptr;
          }},
         {"the computer waits for a click",
          [&](Feedback &seen) {
@@ -347,14 +347,14 @@ TEST_F(WindowTest, KeyboardMovesTheCursorAndPlays)
     Start({{"options/anief", "no"}});
     Key(Qt::Key_Left); // at the edge: stays, still re-centred
     Key(Qt::Key_Up);
-    EXPECT_EQ(form->NewPosX, 0);
-    EXPECT_EQ(form->NewPosY, 0);
+    EXPECT_EQ(In().NewPosX, 0);
+    EXPECT_EQ(In().NewPosY, 0);
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);
     for (int i = 0; i < 4; ++i)
         Key(Qt::Key_Down);
-    EXPECT_EQ(form->NewPosX, 2);
-    EXPECT_EQ(form->NewPosY, 4);
+    EXPECT_EQ(In().NewPosX, 2);
+    EXPECT_EQ(In().NewPosY, 4);
     EXPECT_EQ(form->cursor().shape(), Qt::PointingHandCursor);
     Key(Qt::Key_Return);
     EXPECT_EQ(Boards[0][35], White); // C4
@@ -363,13 +363,13 @@ TEST_F(WindowTest, KeyboardMovesTheCursorAndPlays)
     // Space plays too; a key the board does not know changes nothing.
     const std::int32_t sq = FirstLegalSquare();
     const int x = ColumnOf(8, sq), y = RowOf(8, sq);
-    while (form->NewPosX < x)
+    while (In().NewPosX < x)
         Key(Qt::Key_Right);
-    while (form->NewPosX > x)
+    while (In().NewPosX > x)
         Key(Qt::Key_Left);
-    while (form->NewPosY < y)
+    while (In().NewPosY < y)
         Key(Qt::Key_Down);
-    while (form->NewPosY > y)
+    while (In().NewPosY > y)
         Key(Qt::Key_Up);
     Key(Qt::Key_A);
     EXPECT_EQ(History->Count, 2);
@@ -416,12 +416,12 @@ TEST_F(WindowTest, APointerMovedWhileTheKeysMoveWaitsStaysWhereItWasMoved)
         bool moved = false;
         OnceInWait(*form, TReversiForm::TWaitKind::Engine, moved, c.move);
         Key(Qt::Key_Return);
-        form->OnWaitPass = nullptr;
+        In().OnWaitPass = nullptr;
         ASSERT_TRUE(moved);
         ASSERT_EQ(Boards[0][35], White); // C4
         ASSERT_EQ(History->Count, 2);
-        EXPECT_EQ(form->NewPosX, c.column);
-        EXPECT_EQ(form->NewPosY, c.row);
+        EXPECT_EQ(In().NewPosX, c.column);
+        EXPECT_EQ(In().NewPosY, c.row);
         if (c.pointerAway) {
             EXPECT_EQ(QCursor::pos(), away);
         }
@@ -446,10 +446,10 @@ TEST_F(WindowTest, TheWindowStaysLiveWhileTheComputerThinks)
     TSampler sampler([&] {
         if (!EngineRunning) return;
         ++samplesDuringSearch;
-        if (form->CurrentAnimFrame != lastFrame) ++framesDuringSearch;
-        lastFrame = form->CurrentAnimFrame;
+        if (In().CurrentAnimFrame != lastFrame) ++framesDuringSearch;
+        lastFrame = In().CurrentAnimFrame;
         menuStayedOn |=
-            form->NewGameItem->isEnabled() || form->HintItem->isEnabled() || form->OptionsItem->isEnabled();
+            In().NewGameItem->isEnabled() || In().HintItem->isEnabled() || In().OptionsItem->isEnabled();
         cursorWasNotWait |= form->cursor().shape() != Qt::WaitCursor;
         if (samplesDuringSearch >= 2 && framesDuringSearch >= 2) gate.Open();
     });
@@ -467,11 +467,10 @@ TEST_F(WindowTest, TheWindowStaysLiveWhileTheComputerThinks)
     // The computer's move waited for the end of the human's flip: 25 frames, one per 35 ms tick.
     EXPECT_GE(elapsed, 24 * 35);
     EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_TRUE(form->NewGameItem->isEnabled() && form->HintItem->isEnabled() &&
-                form->OptionsItem->isEnabled());
+    EXPECT_TRUE(In().NewGameItem->isEnabled() && In().HintItem->isEnabled() && In().OptionsItem->isEnabled());
     // The computer's own flip plays after its move.
-    EXPECT_TRUE(form->MoveAnimationEnabled);
-    EXPECT_TRUE(WaitUntil([&] { return !form->MoveAnimationEnabled; }));
+    EXPECT_TRUE(In().MoveAnimationEnabled);
+    EXPECT_TRUE(WaitUntil([&] { return !In().MoveAnimationEnabled; }));
 }
 
 TEST_F(WindowTest, TheAnswerIsNotPlayedOnAReplacedPosition)
@@ -489,7 +488,7 @@ TEST_F(WindowTest, TheAnswerIsNotPlayedOnAReplacedPosition)
     const int before = History->Count;
     const std::int32_t sq = FirstLegalSquare();
     ClickSquare(ColumnOf(BoardSize, sq), RowOf(BoardSize, sq));
-    form->OnWaitPass = nullptr;
+    In().OnWaitPass = nullptr;
     ASSERT_TRUE(replacedDuringSearch) << "the position was never replaced during the search";
     EXPECT_EQ(History->Count, before + 1);
     EXPECT_EQ(Boards[0], replaced);
@@ -540,13 +539,13 @@ TEST_F(WindowTest, AMoveClickedWhileAFlipStillRunsLeavesTheBoardShowingItsPositi
 {
     Start({{"options/gamet", "human"}, {"options/anief", "yes"}});
     SetPosition({"", "WB", ".B"});
-    form->AnimationTimer->SetEnabled(false); // the test draws the flip's frames
+    In().AnimationTimer->SetEnabled(false);  // the test draws the flip's frames
     ClickSquare(2, 1);                       // colour 2 turns B2
-    ASSERT_TRUE(form->MoveAnimationEnabled);
-    form->Animation1->trigger();
+    ASSERT_TRUE(In().MoveAnimationEnabled);
+    In().Animation1->trigger();
     ASSERT_FALSE(AnimationOn);
     ClickSquare(1, 0); // colour 3 turns B2 back
-    while (form->MoveAnimationEnabled)
+    while (In().MoveAnimationEnabled)
         form->AnimationTimerTimer();
     ClickSquare(1, 0); // played now if it had to wait
     ASSERT_EQ(History->Count, 2);
@@ -610,7 +609,7 @@ class TurnWaitsTest : public OptionsTest
   public:
     // The commands the cases send.
     void Close() { form->close(); }
-    void New() { form->NewGameItem->trigger(); }
+    void New() { In().NewGameItem->trigger(); }
     void TenByTen()
     {
         Settings([](TSideDlg &d) {
@@ -752,9 +751,9 @@ TEST_F(TurnWaitsTest, CommandsWhileTheComputersMoveWaitsForTheFlipLeaveOneTurn)
         bool acted = false;
         OnceInWait(*form, TReversiForm::TWaitKind::Flip, acted, [&] { (this->*c.act)(); });
         ClickSquare(2, 4);
-        form->OnWaitPass = nullptr;
+        In().OnWaitPass = nullptr;
         ASSERT_TRUE(acted);
-        EXPECT_TRUE(WaitUntil([&] { return !form->MoveAnimationEnabled; }));
+        EXPECT_TRUE(WaitUntil([&] { return !In().MoveAnimationEnabled; }));
         EXPECT_EQ(History->Count, c.count);
         EXPECT_EQ(SideToMove, c.side);
         EXPECT_EQ(GameOver, c.over);
@@ -787,5 +786,5 @@ TEST_F(TurnWaitsTest, TheWindowClosingWhileTheLevelQuestionIsOpenAppliesNothingM
     EXPECT_TRUE(GameOver) << "a closed window takes no more moves";
     EXPECT_EQ(History->Count, 2);
     EXPECT_EQ(Boards[0], board);
-    EXPECT_FALSE(form->MoveAnimationEnabled);
+    EXPECT_FALSE(In().MoveAnimationEnabled);
 }

@@ -68,16 +68,34 @@ TEST_F(OptionsTest, StyleCommandsReloadOnlyWhatChangedAndTheGameGoesOn)
 {
     struct Case {
         const char *name;
-        QAction *TReversiForm::*item;
+        TMenuItemOf item;
         TReloads reloads;
         int figures, cursor, help, border; // the styles afterwards (from Classic, Flaming, Velto, Dark Place)
     };
     const Case cases[] = {
-        {"Dark Place to Hidden Power", &TReversiForm::SelBrdr1, {true, false, false}, 1, 1, 0, 0},
-        {"Classic to Velto Amber", &TReversiForm::SelFig1, {false, true, false}, 0, 1, 0, 1},
-        {"Flower Help", &TReversiForm::SelHlp2, {false, false, true}, 1, 1, 1, 1},
-        {"Classic Cursor", &TReversiForm::SelCur1, {false, false, false}, 1, 0, 0, 1},
-        {"the active figures again", &TReversiForm::SelFig2, {false, false, false}, 1, 1, 0, 1},
+        {"Dark Place to Hidden Power",
+         [](const auto &in) { return in.SelBrdr1; },
+         {true, false, false},
+         1,
+         1,
+         0,
+         0},
+        {"Classic to Velto Amber",
+         [](const auto &in) { return in.SelFig1; },
+         {false, true, false},
+         0,
+         1,
+         0,
+         1},
+        {"Flower Help", [](const auto &in) { return in.SelHlp2; }, {false, false, true}, 1, 1, 1, 1},
+        {"Classic Cursor", [](const auto &in) { return in.SelCur1; }, {false, false, false}, 1, 0, 0, 1},
+        {"the active figures again",
+         [](const auto &in) { return in.SelFig2; },
+         {false, false, false},
+         1,
+         1,
+         0,
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +105,7 @@ TEST_F(OptionsTest, StyleCommandsReloadOnlyWhatChangedAndTheGameGoesOn)
         const QRect frame = form->frameGeometry();
         MarkSkins();
         TPanelCounter panels(form->centralWidget());
-        (form.get()->*c.item)->trigger();
+        c.item(In())->trigger();
         EXPECT_EQ(Reloads(), c.reloads);
         const TReloads none{false, false, false};
         EXPECT_EQ(panels.added, c.reloads == none ? 0 : 1); // "Loading..." shows only for a reload
@@ -108,7 +126,7 @@ TEST_F(OptionsTest, StyleCommandsReloadOnlyWhatChangedAndTheGameGoesOn)
         EXPECT_EQ(FigureImageHeight, 392);
         EXPECT_EQ(HelpImageHeight, 98);
         EXPECT_EQ(BackBufferWidth, 530);
-        EXPECT_EQ(form->View->animfrms(), c.figures == 0 ? 14 : 24);
+        EXPECT_EQ(In().View->animfrms(), c.figures == 0 ? 14 : 24);
         EXPECT_TRUE(boxes.isEmpty());
         form.reset();
         FreeSideDlg();
@@ -121,10 +139,10 @@ TEST_F(OptionsTest, NewFiguresRenameTheColoursAndEndARunningFlip)
     Start();
     ASSERT_TRUE(AnimationOn);
     ClickSquare(2, 4); // C4: the computer answers once its flip has ended, and its own flip starts
-    ASSERT_TRUE(form->MoveAnimationEnabled);
-    form->SelFig1->trigger();
-    EXPECT_FALSE(form->MoveAnimationEnabled);
-    EXPECT_LE(form->CurrentAnimFrame, 14);
+    ASSERT_TRUE(In().MoveAnimationEnabled);
+    In().SelFig1->trigger();
+    EXPECT_FALSE(In().MoveAnimationEnabled);
+    EXPECT_LE(In().CurrentAnimFrame, 14);
     EXPECT_TRUE(Panel(1).startsWith("Yellow ")) << Panel(1).toStdString();
     EXPECT_TRUE(Panel(1).contains(" : Green ")) << Panel(1).toStdString();
     ASSERT_TRUE(WaitUntil([] { return History->Count == 2; }));
@@ -139,27 +157,27 @@ TEST_F(OptionsTest, SwitchesKeepMenuAndDialogInStep)
 {
     Start();
     ASSERT_TRUE(AnimationOn && SoundOn && !MusicOn);
-    form->Animation1->trigger();
-    form->Sound1->trigger();
-    form->Music1->trigger();
+    In().Animation1->trigger();
+    In().Sound1->trigger();
+    In().Music1->trigger();
     EXPECT_FALSE(AnimationOn || SoundOn);
     EXPECT_TRUE(MusicOn);
-    EXPECT_FALSE(form->MusicPaused);
-    EXPECT_FALSE(form->Animation1->isChecked() || form->Sound1->isChecked());
-    EXPECT_TRUE(form->Music1->isChecked());
+    EXPECT_FALSE(In().MusicPaused);
+    EXPECT_FALSE(In().Animation1->isChecked() || In().Sound1->isChecked());
+    EXPECT_TRUE(In().Music1->isChecked());
     const DialogSettings v = DialogSettingsFromGameState();
     EXPECT_FALSE(v.animation || v.sound);
     EXPECT_TRUE(v.music);
-    form->Music1->trigger();
+    In().Music1->trigger();
     EXPECT_FALSE(MusicOn);
-    EXPECT_TRUE(form->MusicPaused);
+    EXPECT_TRUE(In().MusicPaused);
     EXPECT_FALSE(DialogSettingsFromGameState().music);
 
     // Without animation a move is shown at once and plays the plain move sound.
     QList<unsigned> sounds;
     QObject::connect(form.get(), &TReversiForm::SoundRequested, [&](unsigned i) { sounds << i; });
     ClickSquare(2, 4);
-    EXPECT_FALSE(form->MoveAnimationEnabled);
+    EXPECT_FALSE(In().MoveAnimationEnabled);
     EXPECT_TRUE(sounds.contains(SND_STMOVE));
     EXPECT_FALSE(sounds.contains(SND_MOVE2));
 }
@@ -169,8 +187,8 @@ TEST_F(OptionsTest, TheDialogOpensOnWhatTheViewMenuChose)
 {
     Start();
     ASSERT_TRUE(FigureSet == 1 && CursorSet == 1 && HelpSet == 0 && BorderSet == 1);
-    for (QAction *item : {form->SelFig1, form->SelCur1, form->SelHlp2, form->SelBrdr1, form->Animation1,
-                          form->Sound1, form->Music1})
+    for (QAction *item :
+         {In().SelFig1, In().SelCur1, In().SelHlp2, In().SelBrdr1, In().Animation1, In().Sound1, In().Music1})
         item->trigger();
     DialogSettings expected = DialogSettingsFromGameState();
     EXPECT_TRUE(expected.figureItem == 0 && expected.cursorItem == 0 && expected.helpItem == 1 &&
@@ -184,7 +202,7 @@ TEST_F(OptionsTest, TheDialogOpensOnWhatTheViewMenuChose)
     });
     EXPECT_TRUE(same);
     // Switched back from the menu, the next showing follows again.
-    form->Music1->trigger();
+    In().Music1->trigger();
     expected.music = false;
     Settings([&](TSideDlg &d) {
         same = d.Values() == expected;
@@ -211,14 +229,14 @@ TEST_F(OptionsTest, APictureThatCannotBeLoadedKeepsItsStyle)
     PlayOpening(2);
     const TGameState before = Game();
 
-    form->SelFig1->trigger();
+    In().SelFig1->trigger();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("ERROR: The board pictures could not be loaded.\n"));
     EXPECT_TRUE(boxes[0].contains("Figs1.jpg")) << boxes[0].toStdString();
     EXPECT_EQ(FigureSet, 1);
     EXPECT_EQ(SideDlg->ComboBox1->currentIndex(), 1);
     EXPECT_EQ(FigureImageWidth, 1525);
-    EXPECT_EQ(form->View->animfrms(), 24);
+    EXPECT_EQ(In().View->animfrms(), 24);
     EXPECT_EQ(GetWhiteName(), "Bright");
     EXPECT_EQ(Game(), before);
 
@@ -264,7 +282,7 @@ TEST_F(OptionsTest, ASlowReloadKeepsTheWindowLiveAndTheGameAsItWas)
     TPaintCounter panelPaints;
     int passes = 0;
     bool suspended = true, refused = true;
-    form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
+    In().OnWaitPass = [&](TReversiForm::TWaitKind kind) {
         if (kind != TReversiForm::TWaitKind::Skins) return;
         if (passes++ == 0) {
             for (QWidget *w : form->centralWidget()->findChildren<QWidget *>())
@@ -272,27 +290,27 @@ TEST_F(OptionsTest, ASlowReloadKeepsTheWindowLiveAndTheGameAsItWas)
             // Nothing may change the game or the pictures meanwhile; the board draws nothing.
             const std::int32_t next = FirstLegalSquare();
             ClickSquare(ColumnOf(BoardSize, next), RowOf(BoardSize, next));
-            form->NewGameItem->trigger();
+            In().NewGameItem->trigger();
             form->ListMenuUndoMoveClick();
             form->HintItemClick();
-            (help == 0 ? form->SelHlp2 : form->SelHlp1)->trigger();
+            (help == 0 ? In().SelHlp2 : In().SelHlp1)->trigger();
             form->OptionsItemClick();
             form->AnimationTimerTimer();
             refused = History->Count == 2 && Boards[0] == before && HelpSet == help;
-            suspended = form->View->Suspended && form->Reloading();
+            suspended = In().View->Suspended && form->Reloading();
         }
         // The panel keeps showing frames while the pictures load.
         if (panelPaints.paints >= 3) release = true;
     };
-    (figures == 0 ? form->SelFig2 : form->SelFig1)->trigger();
-    form->OnSkinReload = nullptr;
-    form->OnWaitPass = nullptr;
+    (figures == 0 ? In().SelFig2 : In().SelFig1)->trigger();
+    In().OnSkinReload = nullptr;
+    In().OnWaitPass = nullptr;
     EXPECT_TRUE(release) << "the panel showed " << panelPaints.paints << " frames in " << passes << " passes";
     EXPECT_TRUE(refused);
     EXPECT_TRUE(suspended);
     EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join('\n').toStdString();
     EXPECT_EQ(FigureSet, 1 - figures);
-    EXPECT_FALSE(form->View->Suspended || form->Reloading());
+    EXPECT_FALSE(In().View->Suspended || form->Reloading());
     EXPECT_EQ(Boards[0], before);
     // The game goes on.
     const std::int32_t next = FirstLegalSquare();
@@ -312,15 +330,15 @@ TEST_F(OptionsTest, TheShownPicturesStayUntilTheReloadHasEnded)
     SlowReload(*form, release);
     int passes = 0;
     bool unchanged = true;
-    form->OnWaitPass = [&](TReversiForm::TWaitKind kind) {
+    In().OnWaitPass = [&](TReversiForm::TWaitKind kind) {
         if (kind != TReversiForm::TWaitKind::Skins) return;
         ++passes;
         release = true;
         unchanged = unchanged && FigureImage.get() == shown && FigureImageWidth == width;
     };
-    (figures == 0 ? form->SelFig2 : form->SelFig1)->trigger();
-    form->OnSkinReload = nullptr;
-    form->OnWaitPass = nullptr;
+    (figures == 0 ? In().SelFig2 : In().SelFig1)->trigger();
+    In().OnSkinReload = nullptr;
+    In().OnWaitPass = nullptr;
     EXPECT_GE(passes, 1);
     EXPECT_TRUE(unchanged);
     EXPECT_NE(FigureImage.get(), shown);
@@ -336,19 +354,19 @@ TEST_F(OptionsTest, TheMoveListSwitchedDuringAReloadKeepsTheWindowsCentre)
     QApplication::processEvents();
     const QPoint centre = form->frameGeometry().center();
     const int width = form->frameGeometry().width();
-    const int list = form->MovesListWidth;
+    const int list = In().MovesListWidth;
     std::atomic<bool> release{false};
     SlowReload(*form, release);
     bool switched = false;
     OnceInWait(*form, TReversiForm::TWaitKind::Skins, switched, [&] {
-        form->ShowMoves1->trigger();
+        In().ShowMoves1->trigger();
         release = true;
     });
-    (BorderSet == 0 ? form->SelBrdr2 : form->SelBrdr1)->trigger();
-    form->OnSkinReload = nullptr;
-    form->OnWaitPass = nullptr;
+    (BorderSet == 0 ? In().SelBrdr2 : In().SelBrdr1)->trigger();
+    In().OnSkinReload = nullptr;
+    In().OnWaitPass = nullptr;
     ASSERT_TRUE(switched);
-    EXPECT_FALSE(form->MovesVisible || form->ShowMoves1->isChecked());
+    EXPECT_FALSE(In().MovesVisible || In().ShowMoves1->isChecked());
     EXPECT_EQ(form->frameGeometry().width(), width - list);
     EXPECT_LE(std::abs(form->frameGeometry().center().x() - centre.x()), 1);
     EXPECT_EQ(form->frameGeometry().center().y(), centre.y());

@@ -10,7 +10,7 @@
 #include "presentation/board_view.h"
 #include "window/BoardArea.h"
 #include "window/MovesListBox.h"
-#include "window/ReversiForm.h"
+#include "window/ReversiFormTestAccess.h"
 #include "window/StatusBar.h"
 #include "window/dialogs/FinalForm.h"
 #include "window/dialogs/SideDlg.h"
@@ -50,7 +50,7 @@ inline QString ProgramFolderForTests()
 // Makes the next skin reload wait (on its own thread) until release is set, at most ten seconds.
 inline void SlowReload(TReversiForm &form, std::atomic<bool> &release)
 {
-    form.OnSkinReload = [&release] {
+    In(form).OnSkinReload = [&release] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!release && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -62,7 +62,7 @@ inline void OnceInWait(TReversiForm &form, TReversiForm::TWaitKind kind, bool &d
                        std::function<void()> action)
 {
     done = false;
-    form.OnWaitPass = [&done, kind, action = std::move(action)](TReversiForm::TWaitKind pass) {
+    In(form).OnWaitPass = [&done, kind, action = std::move(action)](TReversiForm::TWaitKind pass) {
         if (pass != kind || done) return;
         done = true;
         action();
@@ -106,6 +106,9 @@ class TModalAnswerer : public QObject
     }
     QTimer timer;
 };
+
+// One of the window's menu items, for a table of cases written before the window is made.
+using TMenuItemOf = QAction *(*)(const TReversiFormTestAccess &);
 
 class WindowTest : public ::testing::Test
 {
@@ -188,42 +191,42 @@ class WindowTest : public ::testing::Test
     void ClickSquare(int x, int y)
     {
         const QPointF local = Centre(x, y);
-        const QPointF global = form->BoardArea->mapToGlobal(local);
+        const QPointF global = In().BoardArea->mapToGlobal(local);
         QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(form->BoardArea, &move);
+        QApplication::sendEvent(In().BoardArea, &move);
         QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
-        QApplication::sendEvent(form->BoardArea, &press);
+        QApplication::sendEvent(In().BoardArea, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
-        QApplication::sendEvent(form->BoardArea, &release);
+        QApplication::sendEvent(In().BoardArea, &release);
     }
 
     // A right press on the board: the request for the help marks.
     void RightClick(int x, int y)
     {
         const QPointF at = Centre(x, y);
-        QMouseEvent press(QEvent::MouseButtonPress, at, form->BoardArea->mapToGlobal(at), Qt::RightButton,
+        QMouseEvent press(QEvent::MouseButtonPress, at, In().BoardArea->mapToGlobal(at), Qt::RightButton,
                           Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(form->BoardArea, &press);
+        QApplication::sendEvent(In().BoardArea, &press);
     }
 
     // The window surface, the picture the window shows.
     std::vector<std::uint32_t> Shown() const
     {
-        const std::uint32_t *p = form->View->SurfacePixels();
-        return std::vector<std::uint32_t>(p, p + form->View->SurfaceWidth() * form->View->SurfaceHeight());
+        const std::uint32_t *p = In().View->SurfacePixels();
+        return std::vector<std::uint32_t>(p, p + In().View->SurfaceWidth() * In().View->SurfaceHeight());
     }
 
     void Key(Qt::Key key)
     {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(form->BoardArea, &press);
+        QApplication::sendEvent(In().BoardArea, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QApplication::sendEvent(form->BoardArea, &release);
+        QApplication::sendEvent(In().BoardArea, &release);
     }
 
-    QString Panel(int i) const { return form->ReversiStatusBar->PanelText(i); }
+    QString Panel(int i) const { return In().ReversiStatusBar->PanelText(i); }
 
     static int Discs(std::uint8_t colour)
     {
@@ -286,6 +289,10 @@ class WindowTest : public ::testing::Test
         }
         return true;
     }
+
+    // The window's fields: In().NewGameItem for the test's window, In(other) for one the test made.
+    TReversiFormTestAccess In() const { return TReversiFormTestAccess(*form); }
+    static TReversiFormTestAccess In(TReversiForm &window) { return ::In(window); }
 
     TModalAnswerer answerer;
     std::unique_ptr<TReversiForm> form;

@@ -166,22 +166,22 @@ TEST_F(WindowTest, WindowIsLaidOutFromTheBoardAndTheMoveList)
         SCOPED_TRACE(std::string(c.size) + " " + c.moves);
         Start({{"options/brdim", c.size}, {"options/moves", c.moves}});
         const int w = c.board + c.listWidth;
-        EXPECT_EQ(form->BoardArea->geometry(), QRect(0, 0, c.board, c.board));
+        EXPECT_EQ(In().BoardArea->geometry(), QRect(0, 0, c.board, c.board));
         EXPECT_EQ(form->ClientWidth(), w);
         EXPECT_EQ(form->ClientHeight(), c.board + 20);
-        EXPECT_EQ(form->MovesListWidth, c.listWidth);
-        EXPECT_EQ(form->MovesListPanel->isVisible(), c.listWidth > 0);
-        EXPECT_EQ(form->ShowMoves1->isChecked(), c.listWidth > 0);
-        EXPECT_EQ(form->ReversiStatusBar->geometry(), QRect(0, c.board, w, 20));
-        EXPECT_EQ(form->ReversiStatusBar->PanelWidth(0), w * 4 / 10);
-        EXPECT_EQ(form->ReversiStatusBar->PanelWidth(1), w * 4 / 10);
-        EXPECT_EQ(form->ReversiStatusBar->PanelWidth(2), w / 5);
+        EXPECT_EQ(In().MovesListWidth, c.listWidth);
+        EXPECT_EQ(In().MovesListPanel->isVisible(), c.listWidth > 0);
+        EXPECT_EQ(In().ShowMoves1->isChecked(), c.listWidth > 0);
+        EXPECT_EQ(In().ReversiStatusBar->geometry(), QRect(0, c.board, w, 20));
+        EXPECT_EQ(In().ReversiStatusBar->PanelWidth(0), w * 4 / 10);
+        EXPECT_EQ(In().ReversiStatusBar->PanelWidth(1), w * 4 / 10);
+        EXPECT_EQ(In().ReversiStatusBar->PanelWidth(2), w / 5);
         if (c.listWidth > 0) {
-            EXPECT_EQ(form->MovesListBox->geometry(), QRect(0, 0, c.listWidth, c.board - 30));
+            EXPECT_EQ(In().MovesListBox->geometry(), QRect(0, 0, c.listWidth, c.board - 30));
             // The move list starts with its end row alone, highlighted.
-            EXPECT_EQ(form->MovesListBox->count(), 1);
-            EXPECT_EQ(form->MovesListBox->RowText(0), EndRowText);
-            EXPECT_EQ(form->MovesListBox->Selection(), 0);
+            EXPECT_EQ(In().MovesListBox->count(), 1);
+            EXPECT_EQ(In().MovesListBox->RowText(0), EndRowText);
+            EXPECT_EQ(In().MovesListBox->Selection(), 0);
         }
         EXPECT_EQ(form->windowTitle(), "Velto Reversi 4.50");
         EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -194,10 +194,10 @@ TEST_F(WindowTest, ButtonsStartWithTheirHintsAndStates)
 {
     Start();
     const std::pair<QToolButton *, const char *> buttons[] = {
-        {form->SpeedButtonUndo, "Undo move"},
-        {form->SpeedButtonRedo, "Redo move"},
-        {form->SpeedButtonFromThis, "Continue from this position"},
-        {form->SpeedButtonFromEnd, "Continue from last position"}};
+        {In().SpeedButtonUndo, "Undo move"},
+        {In().SpeedButtonRedo, "Redo move"},
+        {In().SpeedButtonFromThis, "Continue from this position"},
+        {In().SpeedButtonFromEnd, "Continue from last position"}};
     int left = 2;
     for (auto [button, hint] : buttons) {
         EXPECT_EQ(button->toolTip(), hint);
@@ -218,9 +218,9 @@ TEST_F(WindowTest, RecentringKeepsTheCentreRoundedTowardZero)
         const QRect before = form->frameGeometry();
         form->RememberGeometry(before.top(), before.left(), before.width(), before.height());
         form->RecentreAfterResize(before.width() + c.dw, before.height() + c.dh);
-        EXPECT_EQ(form->MF_l, before.left() + c.dx) << c.dw;
-        EXPECT_EQ(form->MF_t, before.top() + c.dy) << c.dh;
-        EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(form->MF_l, form->MF_t));
+        EXPECT_EQ(In().MF_l, before.left() + c.dx) << c.dw;
+        EXPECT_EQ(In().MF_t, before.top() + c.dy) << c.dh;
+        EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(In().MF_l, In().MF_t));
     }
 }
 
@@ -234,11 +234,11 @@ TEST_F(WindowTest, StartsWithTheTextsOfANewGame)
 
     QStatusTipEvent hint(QStringLiteral("Start new game"));
     QApplication::sendEvent(form.get(), &hint);
-    EXPECT_TRUE(form->ReversiStatusBar->SimplePanel());
-    EXPECT_EQ(form->ReversiStatusBar->SimpleText(), "Start new game");
+    EXPECT_TRUE(In().ReversiStatusBar->SimplePanel());
+    EXPECT_EQ(In().ReversiStatusBar->SimpleText(), "Start new game");
     QStatusTipEvent none{QString()};
     QApplication::sendEvent(form.get(), &none);
-    EXPECT_FALSE(form->ReversiStatusBar->SimplePanel());
+    EXPECT_FALSE(In().ReversiStatusBar->SimplePanel());
     EXPECT_EQ(Panel(1), "Bright 2 : Dark 2");
 }
 
@@ -253,9 +253,8 @@ TEST_F(WindowTest, ComputerPlayingFirstMovesBeforeTheWindowShows)
     EXPECT_EQ(Panel(1), "Bright 4 : Dark 1");
     EXPECT_EQ(Panel(2), "Move 1/1");
     // The fixed first move enables the undo buttons; the Game menu is enabled again.
-    EXPECT_TRUE(form->SpeedButtonUndo->isEnabled());
-    EXPECT_TRUE(form->NewGameItem->isEnabled() && form->HintItem->isEnabled() &&
-                form->OptionsItem->isEnabled());
+    EXPECT_TRUE(In().SpeedButtonUndo->isEnabled());
+    EXPECT_TRUE(In().NewGameItem->isEnabled() && In().HintItem->isEnabled() && In().OptionsItem->isEnabled());
 }
 
 TEST(CommandLine, FollowsTheTable)
@@ -305,14 +304,14 @@ TEST(CommandLine, FollowsTheTable)
 TEST_F(WindowTest, CommandLineReachesTheWindow)
 {
     Start({{"net/listn", "no"}}, {"-listen"});
-    EXPECT_FALSE(form->ShutDownServerListing);
+    EXPECT_FALSE(In().ShutDownServerListing);
     form.reset();
 
     Start({}, {"-connect", "Peer"}, 0, false);
-    EXPECT_TRUE(form->ForceConnect);
-    EXPECT_EQ(form->ForceConnectStr, "Peer");
+    EXPECT_TRUE(In().ForceConnect);
+    EXPECT_EQ(In().ForceConnectStr, "Peer");
     form->show(); // the first activation takes it, once
-    EXPECT_TRUE(WaitUntil([&] { return !form->ForceConnect; }));
+    EXPECT_TRUE(WaitUntil([&] { return !In().ForceConnect; }));
     form.reset();
 
     // A named match: the new game's texts are not set and both continue buttons are on until the
@@ -323,12 +322,12 @@ TEST_F(WindowTest, CommandLineReachesTheWindow)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     Start({}, {file}, 0, false);
-    EXPECT_TRUE(form->ForceLoadGame);
-    EXPECT_TRUE(form->UndoRedoF);
-    EXPECT_TRUE(form->SpeedButtonFromThis->isEnabled());
-    EXPECT_TRUE(form->SpeedButtonFromEnd->isEnabled());
+    EXPECT_TRUE(In().ForceLoadGame);
+    EXPECT_TRUE(In().UndoRedoF);
+    EXPECT_TRUE(In().SpeedButtonFromThis->isEnabled());
+    EXPECT_TRUE(In().SpeedButtonFromEnd->isEnabled());
     form->show();
-    EXPECT_TRUE(WaitUntil([&] { return !form->ForceLoadGame; }));
+    EXPECT_TRUE(WaitUntil([&] { return !In().ForceLoadGame; }));
 }
 
 TEST_F(WindowTest, EmptyStoreStartsTheDefaultGameAndExitWritesTheStore)
@@ -338,14 +337,14 @@ TEST_F(WindowTest, EmptyStoreStartsTheDefaultGameAndExitWritesTheStore)
     // human with colour 2, animation and sound on, music off, the move list shown, no listening.
     EXPECT_TRUE(VsComputer && BabyLevel && !Practice);
     EXPECT_EQ(PlayerSide, Black);
-    EXPECT_TRUE(form->Animation1->isChecked());
-    EXPECT_TRUE(form->Sound1->isChecked());
-    EXPECT_FALSE(form->Music1->isChecked());
-    EXPECT_TRUE(form->MovesVisible);
-    EXPECT_TRUE(form->ShutDownServerListing);
-    EXPECT_FALSE(form->NetMenuListing->isChecked());
+    EXPECT_TRUE(In().Animation1->isChecked());
+    EXPECT_TRUE(In().Sound1->isChecked());
+    EXPECT_FALSE(In().Music1->isChecked());
+    EXPECT_TRUE(In().MovesVisible);
+    EXPECT_TRUE(In().ShutDownServerListing);
+    EXPECT_FALSE(In().NetMenuListing->isChecked());
 
-    form->ExitItem->trigger(); // Exit closes the window, which writes its values
+    In().ExitItem->trigger(); // Exit closes the window, which writes its values
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(GameOver);
     EXPECT_EQ(StoredText("net", "port"), "8173");
@@ -520,7 +519,7 @@ TEST_F(WindowTest, AStaleLockInAReadOnlyFolderNeitherHoldsTheCloseNorLosesTheRun
             return true;
         };
         timer.start();
-        form->ExitItem->trigger();
+        In().ExitItem->trigger();
         const qint64 closeTook = timer.elapsed();
         std::printf("Alt+X with a stale lock in a read-only folder: the box after %lld ms, the close ended "
                     "after %lld ms (%s)\n",
@@ -603,7 +602,7 @@ TEST_F(WindowTest, UnderAFileSizeLimitTheCloseTellsWhyAndEnds)
         return true;
     };
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    form->ExitItem->trigger();
+    In().ExitItem->trigger();
     ::setrlimit(RLIMIT_FSIZE, &unlimited);
     ::sigaction(SIGXFSZ, &before, nullptr);
     EXPECT_FALSE(form->isVisible());
@@ -669,7 +668,7 @@ TEST_F(WindowTest, HelpOpensTheRulesText)
     Start();
     TUrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    form->RulersItem->trigger();
+    In().RulersItem->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].toLocalFile(), ProgramFolderForTests() + "/docs/readme_eng.txt");
@@ -700,7 +699,7 @@ TEST_F(WindowTest, MinimisingWithoutATrayKeepsTheWindowReachable)
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     form->AppOnMin();
     EXPECT_FALSE(form->isHidden());
-    EXPECT_FALSE(form->TrayIcon->isVisible());
+    EXPECT_FALSE(In().TrayIcon->isVisible());
 }
 
 // The session ends (the application is asked to quit) while the window sits in the tray: the windows on the

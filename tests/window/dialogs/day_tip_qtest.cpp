@@ -44,8 +44,8 @@ TEST_F(DayTipTest, OpensAtStartOnTheTipAfterTheStoredOne)
         Start(values);
         ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }));
         EXPECT_EQ(shown, QStringList{QString::fromUtf8(TipTexts[c.first])});
-        EXPECT_TRUE(form->ToolTipWasShown);
-        EXPECT_FALSE(form->TipShowTimer->isActive()); // once only
+        EXPECT_TRUE(In().ToolTipWasShown);
+        EXPECT_FALSE(In().TipShowTimer->isActive()); // once only
         EXPECT_EQ(StoredText("options", "currenttip"), QString::number(c.first));
         EXPECT_EQ(StoredText("options", "showtips"), "yes");
         form.reset();
@@ -80,7 +80,7 @@ TEST_F(DayTipTest, TheWindowAndItsCycle)
         EXPECT_EQ(seen.removeDuplicates(), 0);
         tip.ShowCheckBox->setChecked(true);
     };
-    form->DayTipMenuItem->trigger(); // the menu shows it whatever the setting says
+    In().DayTipMenuItem->trigger(); // the menu shows it whatever the setting says
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], QString::fromUtf8(TipTexts[0]));
     EXPECT_EQ(StoredText("options", "currenttip"), "0"); // five steps on from 0
@@ -89,7 +89,7 @@ TEST_F(DayTipTest, TheWindowAndItsCycle)
 
     // A second opening in the same run shows the next tip; unchecking is stored at once.
     onTip = [](TDayTipForm &tip) { tip.ShowCheckBox->setChecked(false); };
-    form->DayTipMenuItem->trigger();
+    In().DayTipMenuItem->trigger();
     EXPECT_EQ(shown.value(1), QString::fromUtf8(TipTexts[1]));
     EXPECT_EQ(StoredText("options", "currenttip"), "1");
     EXPECT_EQ(StoredText("options", "showtips"), "no");

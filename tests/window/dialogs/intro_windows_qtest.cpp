@@ -3,7 +3,7 @@
 #include "platform/async_timer.h"
 #include "presentation/intro.h"
 #include "support_qt/modal_answer.h"
-#include "window/ReversiForm.h"
+#include "window/ReversiFormTestAccess.h"
 #include "window/dialogs/AboutBox.h"
 #include "window/dialogs/StartUpForm.h"
 #include "window/window_fixture.h"
@@ -106,7 +106,7 @@ TEST(AboutBox, TheAboutCommandOpensTheBoxModally)
         animated = Until([box] { return box->Intro()->IntroRenderVars().ScrlPos >= 4; });
         ClickAt(box, QPoint(10, 10));
     });
-    form->AboutItem->trigger();
+    In(*form).AboutItem->trigger();
     EXPECT_TRUE(opened);
     EXPECT_TRUE(animated) << "frames follow the intro thread while the box is modal";
     EXPECT_EQ(IntroThreads(), 0);

@@ -273,16 +273,16 @@ TEST_F(OptionsTest, OpponentColourAndSizeChangesRestartTheGame)
     });
     EXPECT_EQ(BoardSize, 10);
     EXPECT_EQ(SqSize, 49);
-    EXPECT_EQ(form->SqHalf, 25);
+    EXPECT_EQ(In().SqHalf, 25);
     EXPECT_EQ(BackBufferWidth, 530);
     EXPECT_EQ(FigureImageWidth, 1225);
     EXPECT_EQ(HelpImageWidth, 1960);
-    EXPECT_EQ(form->BoardArea->geometry(), QRect(0, 0, 530, 530));
+    EXPECT_EQ(In().BoardArea->geometry(), QRect(0, 0, 530, 530));
     EXPECT_EQ(form->ClientHeight(), 550);
     EXPECT_LE((form->frameGeometry().center() - centre).manhattanLength(), 2);
     EXPECT_EQ(History->Count, 1); // restarted, and the computer opened again
     EXPECT_EQ(Discs(White) + Discs(Black), 5);
-    EXPECT_EQ(form->View->SurfaceWidth(), 530);
+    EXPECT_EQ(In().View->SurfaceWidth(), 530);
 
     // Switches that need no restart.
     const TGameState before = Game();
@@ -299,8 +299,8 @@ TEST_F(OptionsTest, OpponentColourAndSizeChangesRestartTheGame)
     EXPECT_EQ(Game(), before);
     EXPECT_FALSE(SoundOn || AnimationOn || UseTray || ShowPrevMove || ShowAvailMoves);
     EXPECT_TRUE(MusicOn);
-    EXPECT_FALSE(form->Sound1->isChecked() || form->Animation1->isChecked());
-    EXPECT_TRUE(form->Music1->isChecked());
+    EXPECT_FALSE(In().Sound1->isChecked() || In().Animation1->isChecked());
+    EXPECT_TRUE(In().Music1->isChecked());
     EXPECT_EQ(CursorSet, 0);
     EXPECT_FALSE(FireCursor);
     EXPECT_TRUE(boxes.isEmpty());
@@ -316,8 +316,8 @@ TEST_F(OptionsTest, TheCloseWritesTheGamesSettings)
         d.CheckBox6->setChecked(true);
         return true;
     });
-    form->SelBrdr1->trigger();
-    form->Sound1->trigger();
+    In().SelBrdr1->trigger();
+    In().Sound1->trigger();
     // A later change that is not confirmed is not written.
     Settings([](TSideDlg &d) {
         d.ComboBox5->setCurrentIndex(2);
@@ -478,23 +478,23 @@ TEST_F(OptionsTest, TheApplyStepTakesOverWhatTheValueChangesAndNothingElse)
         Practice = true; // a change of level or engine needs no question
         const TGameState before = Game();
         const bool call8 = Call8x8, callWhite = CallWhite, moveList = MoveListOn;
-        const SettingsFields fields = form->Settings;
+        const SettingsFields fields = In().Settings;
         DialogSettings chosen = DialogSettingsFromGameState();
         c.change(chosen);
         form->ApplySettings(chosen);
         EXPECT_EQ(DialogSettingsFromGameState(), chosen);
-        EXPECT_EQ(form->Sound1->isChecked(), chosen.sound);
-        EXPECT_EQ(form->Animation1->isChecked(), chosen.animation);
-        EXPECT_EQ(form->Music1->isChecked(), chosen.music);
+        EXPECT_EQ(In().Sound1->isChecked(), chosen.sound);
+        EXPECT_EQ(In().Animation1->isChecked(), chosen.animation);
+        EXPECT_EQ(In().Music1->isChecked(), chosen.music);
         EXPECT_EQ(Game() != before, c.restart);
         EXPECT_EQ(Practice, !c.restart) << "a restart begins a counted game";
-        EXPECT_EQ(form->View->animfrms(), chosen.figureItem == 0 ? 14 : 24);
+        EXPECT_EQ(In().View->animfrms(), chosen.figureItem == 0 ? 14 : 24);
         EXPECT_EQ(FireCursor, chosen.cursorItem == 1);
         EXPECT_EQ(SqSize, chosen.board8x8 ? 61 : 49);
         // The settings that are not the dialog's stay as they were.
         EXPECT_TRUE(Call8x8 == call8 && CallWhite == callWhite && MoveListOn == moveList);
-        EXPECT_EQ(form->Settings.SoundVolume, fields.SoundVolume);
-        EXPECT_EQ(form->Settings.MusicFolder, fields.MusicFolder);
+        EXPECT_EQ(In().Settings.SoundVolume, fields.SoundVolume);
+        EXPECT_EQ(In().Settings.MusicFolder, fields.MusicFolder);
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
         form.reset();
         FreeSideDlg();
@@ -542,7 +542,7 @@ TEST_F(OptionsTest, TheCloseWritesTheGamesSettingsWhateverTheDialogShows)
                 (c.dialog == TDialog::OpenThenOk ? SideDlg->BitBtn1 : SideDlg->BitBtn2)->click();
                 return true;
             };
-            form->OptionsItem->trigger();
+            In().OptionsItem->trigger();
             answerer.custom = hands;
         } else {
             form->close();
