@@ -1,5 +1,7 @@
 #include "engine/file_replace.h"
 
+#include "engine/file_descriptor.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -14,33 +16,6 @@ int (*OnReplaceStep)(ReplaceStep step) = nullptr;
 
 namespace
 {
-
-// A file descriptor, closed when it goes out of scope.
-class Descriptor
-{
-  public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int Get() const { return fd_; }
-    void Reset(int fd)
-    {
-        Close();
-        fd_ = fd;
-    }
-    // Closes now; the error of close (0 when it succeeded), which for a written file can be the write's.
-    int Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-  private:
-    int fd_ = -1;
-};
 
 int Hook(ReplaceStep step)
 {
@@ -199,7 +174,7 @@ class TemporaryFile
     void Keep() { path_.clear(); }
 
   private:
-    Descriptor handle_;
+    FileDescriptor handle_;
     fs::path path_;
 };
 
@@ -207,7 +182,7 @@ class TemporaryFile
 // system allows: some cannot flush a folder, and the bytes are on the disk already.
 void FlushFolder(const fs::path &folder)
 {
-    Descriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (handle.Get() >= 0) ::fsync(handle.Get());
 }
 
@@ -259,7 +234,8 @@ int RemoveLeftoverTemporaries(const fs::path &target)
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path file = it->path();
         if (!IsTemporaryName(file.filename().string(), base)) continue;
-        Descriptor handle(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        FileDescriptor handle(
+            ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened, named;
         if (handle.Get() < 0 || ::fstat(handle.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
             opened.st_uid != ::geteuid())

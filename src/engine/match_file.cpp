@@ -1,5 +1,6 @@
 #include "engine/match_file.h"
 
+#include "engine/file_descriptor.h"
 #include "engine/file_replace.h"
 #include "engine/move_history.h"
 
@@ -78,41 +79,11 @@ fs::file_type TypeOf(mode_t mode)
     return fs::file_type::unknown;
 }
 
-// A file descriptor, closed when it goes out of scope.
-class FileHandle
-{
-  public:
-    FileHandle() = default;
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-    int Get() const { return fd_; }
-    void Reset(int fd)
-    {
-        Close();
-        fd_ = fd;
-    }
-    // Closes now; the error of close (0 when it succeeded), which for a written file can be the write's.
-    int Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-  private:
-    int fd_ = -1;
-};
-
 // Opens a match for reading. Only a regular file is opened at all: opening a named pipe waits until
 // something writes to it, and opening a device may do anything, so the type is checked before the open.
 // The descriptor is then checked again, in case the name was replaced in between; the open itself does not
 // wait (O_NONBLOCK) should that have happened. On failure returns the reason, else an empty text.
-std::string OpenForReading(const fs::path &file, FileHandle &handle)
+std::string OpenForReading(const fs::path &file, FileDescriptor &handle)
 {
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
@@ -308,7 +279,7 @@ std::string GameProblem(const MatchContents &match)
 MatchFileResult ReadMatch(const fs::path &file, MatchContents &match)
 {
     const char *load = "load";
-    FileHandle handle;
+    FileDescriptor handle;
     if (const std::string problem = OpenForReading(file, handle); !problem.empty())
         return Failure(load, file, problem);
     std::string bytes;
@@ -396,7 +367,7 @@ void AppendBoolean(std::string &out, bool value)
 
 bool HasMatchFileSignature(const fs::path &file)
 {
-    FileHandle handle;
+    FileDescriptor handle;
     std::string bytes;
     if (!OpenForReading(file, handle).empty() || !ReadPrefix(handle.Get(), 4, bytes)) return false;
     std::istringstream in(bytes);
