@@ -1,4 +1,5 @@
 #include "common/read_only_folder.h"
+#include "common/stale_lock.h"
 #include "engine/engine_unit.h"
 #include "engine/file_replace.h"
 #include "game/statistics.h"
@@ -636,7 +637,7 @@ class SettingsFolderTest : public SettingsStoreTest
             Registry reg(file);
             reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("2"));
         }
-        GiveToThePlayer(file);
+        EXPECT_TRUE(GiveToThePlayer(file));
     }
     void TearDown() override
     {
@@ -645,31 +646,8 @@ class SettingsFolderTest : public SettingsStoreTest
         SettingsStoreTest::TearDown();
     }
 
-    // Where the tests run as root, the player is nobody: the player's files are nobody's.
-    static void GiveToThePlayer(const QString &name)
-    {
-        if (::geteuid() == 0) {
-            EXPECT_EQ(
-                ::chown(name.toLocal8Bit().constData(), TReadOnlyFolder::Nobody, TReadOnlyFolder::Nobody), 0);
-        }
-    }
-
-    // The lock file that a program killed while it wrote the store leaves behind: it names a process that
-    // has ended.
-    void LeaveStaleLock()
-    {
-        const QString lockName = file + QStringLiteral(".lock");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            QLockFile lock(lockName);
-            lock.lock();
-            std::_Exit(0); // without unlocking
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(QFile::exists(lockName));
-        GiveToThePlayer(lockName);
-    }
+    // A lock file left by a program killed while it wrote the store.
+    void LeaveStaleLock() const { ASSERT_TRUE(::LeaveStaleLock(file)); }
 
     QStringList FilesInFolder() const { return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot); }
 

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "common/read_only_folder.h"
+#include "common/stale_lock.h"
 #include "engine/file_replace.h"
 #include "platform/file_size_limit.h"
 #include "support_qt/modal_answer.h"
@@ -455,33 +456,12 @@ class TPlayersSettingsFolder
             reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("3"));
             reg.WriteString(QStringLiteral("options"), QStringLiteral("moves"), QStringLiteral("yes"));
         }
-        GiveToThePlayer(file);
+        EXPECT_TRUE(GiveToThePlayer(file));
     }
     ~TPlayersSettingsFolder() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config); }
 
-    static void GiveToThePlayer(const QString &name)
-    {
-        if (::geteuid() == 0) {
-            EXPECT_EQ(
-                ::chown(name.toLocal8Bit().constData(), TReadOnlyFolder::Nobody, TReadOnlyFolder::Nobody), 0);
-        }
-    }
-    // The lock file that a game killed while it wrote its settings leaves behind: it names a process that
-    // has ended.
-    void LeaveStaleLock() const
-    {
-        const QString lockName = file + QStringLiteral(".lock");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            QLockFile lock(lockName);
-            lock.lock();
-            std::_Exit(0); // without unlocking
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(QFile::exists(lockName));
-        GiveToThePlayer(lockName);
-    }
+    // A lock file left by a game killed while it wrote its settings.
+    void LeaveStaleLock() const { EXPECT_TRUE(::LeaveStaleLock(file)); }
     QStringList Files() const { return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot); }
 
     QString folder, file;
