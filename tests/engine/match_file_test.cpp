@@ -4,6 +4,7 @@
 
 #include "common/read_only_folder.h"
 #include "engine/file_replace.h"
+#include "engine/support/sample_game.h"
 
 #include <algorithm>
 #include <chrono>
@@ -655,28 +656,7 @@ int PlayRandomGame(std::int32_t size, std::uint32_t seed, int moves)
 {
     BoardSize = size;
     NewGame();
-    int passes = 0;
-    for (int played = 0, inARow = 0; played < moves && inARow < 2;) {
-        const auto own = static_cast<std::uint8_t>(SideToMove);
-        const auto opp = static_cast<std::uint8_t>(OpponentOfSideToMove());
-        std::vector<std::int32_t> legal;
-        for (std::int32_t sq = FirstCell(size); sq <= LastCell(size); ++sq)
-            if (IsPlayingCell(size, sq) && IsLegalMove(Boards[0], sq, own, opp)) legal.push_back(sq);
-        SideToMove = opp;
-        if (legal.empty()) {
-            ++inARow;
-            continue;
-        }
-        if (inARow == 1) ++passes; // the other side could not move, this one can
-        inARow = 0;
-        seed = seed * 1103515245u + 12345u;
-        const std::int32_t sq = legal[(seed >> 16) % legal.size()];
-        History->AddMove(sq, own, opp);
-        Boards[0][static_cast<std::size_t>(sq)] = own;
-        MakeMove(Boards[0], sq, own, opp);
-        ++played;
-    }
-    return passes;
+    return PlaySampleMoves(moves, seed);
 }
 
 // Every game this program records loads: both sizes, games with passes, games to their end, histories cut

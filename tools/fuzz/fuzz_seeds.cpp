@@ -1,8 +1,8 @@
 // Writes a few valid inputs for each harness, made by the program's own writers (a saved match, built
 // messages, packed data, meshes and JPEG files in the resources' formats): fuzz_seeds FOLDER writes
 // FOLDER/<harness>/<seed>. A run started from them reaches the readers' deeper paths at once.
+#include "engine/support/sample_game.h"
 #include "fuzz_support.h"
-#include "sample_game.h"
 
 #include "engine/board_text.h"
 #include "lzhuf_encoder.h"

@@ -4,8 +4,8 @@
 // one list row per record, be one game from the start position (each record's board the one its
 // predecessor left), replay from its first record to its last as the window replays it, and come back
 // unchanged from a save and a second load. (fuzz_seeds checks that every seed, a real match, loads.)
+#include "engine/support/sample_game.h"
 #include "fuzz_support.h"
-#include "sample_game.h"
 
 #include "engine/engine_unit.h"
 #include "engine/match_file.h"

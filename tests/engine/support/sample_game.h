@@ -1,5 +1,5 @@
-// A game of legal moves, recorded in the history as the window records them: the match file harness starts
-// every input from one, and fuzz_seeds saves some as seed matches.
+// A game of legal moves, recorded in the history as the window records them: the match file tests and harness
+// start from such games, and fuzz_seeds saves some as seed matches.
 #pragma once
 
 #include "engine/engine_unit.h"
