@@ -40,23 +40,6 @@ std::string Shown(const fs::path &folder)
     return '"' + text + '"';
 }
 
-const char *KindOf(fs::file_type type)
-{
-    switch (type) {
-    case fs::file_type::directory:
-        return "folder";
-    case fs::file_type::fifo:
-        return "named pipe";
-    case fs::file_type::block:
-    case fs::file_type::character:
-        return "device";
-    case fs::file_type::socket:
-        return "socket";
-    default:
-        return "special file";
-    }
-}
-
 bool SameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -260,7 +243,7 @@ ReplaceResult ReplaceFileContents(const fs::path &file, const std::string &bytes
     const bool replacing = fs::exists(old);
     if (replacing && !fs::is_regular_file(old))
         return Problem(ReplaceProblem::NotAFile, EEXIST,
-                       std::string("a ") + KindOf(old.type()) + " of that name exists");
+                       std::string("a ") + FileTypeNoun(old.type()) + " of that name exists");
     if (replacing && IsReadOnly(old))
         return Problem(ReplaceProblem::ReadOnlyFile, EACCES, "the file is read-only");
 
@@ -285,4 +268,21 @@ ReplaceResult ReplaceFileContents(const fs::path &file, const std::string &bytes
     Hook(ReplaceStep::Renamed);
     FlushFolder(folder);
     return {};
+}
+
+const char *FileTypeNoun(std::filesystem::file_type type)
+{
+    switch (type) {
+    case std::filesystem::file_type::directory:
+        return "folder";
+    case std::filesystem::file_type::fifo:
+        return "named pipe";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+        return "device";
+    case std::filesystem::file_type::socket:
+        return "socket";
+    default:
+        return "special file";
+    }
 }

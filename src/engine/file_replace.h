@@ -56,3 +56,6 @@ int RemoveLeftoverTemporaries(const std::filesystem::path &target);
 // The phrase for an errno of a failed write to a file in folder: "the disk is full", "the folder \"...\"
 // is read-only", ... and its kind; an errno without a phrase of its own gives the system's text.
 ReplaceResult WriteProblem(int error, const std::filesystem::path &folder);
+
+// What a name that is not a plain file stands for, as a noun: "folder", "named pipe", "device", ...
+const char *FileTypeNoun(std::filesystem::file_type type);

@@ -50,24 +50,6 @@ std::string OsReason(int error)
     return error != 0 ? std::string(std::strerror(error)) : std::string("the file cannot be opened");
 }
 
-// What a name that is not a plain file stands for, as a noun: "folder", "named pipe", ...
-const char *KindOf(fs::file_type type)
-{
-    switch (type) {
-    case fs::file_type::directory:
-        return "folder";
-    case fs::file_type::fifo:
-        return "named pipe";
-    case fs::file_type::block:
-    case fs::file_type::character:
-        return "device";
-    case fs::file_type::socket:
-        return "socket";
-    default:
-        return "special file";
-    }
-}
-
 fs::file_type TypeOf(mode_t mode)
 {
     if (S_ISREG(mode)) return fs::file_type::regular;
@@ -88,14 +70,15 @@ std::string OpenForReading(const fs::path &file, FileDescriptor &handle)
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
     if (ec) return OsReason(ec.value());
-    if (!fs::is_regular_file(status)) return std::string("it is a ") + KindOf(status.type()) + ", not a file";
+    if (!fs::is_regular_file(status))
+        return std::string("it is a ") + FileTypeNoun(status.type()) + ", not a file";
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return OsReason(errno);
     handle.Reset(fd);
     struct stat opened;
     if (::fstat(fd, &opened) != 0) return OsReason(errno);
     if (!S_ISREG(opened.st_mode))
-        return std::string("it is a ") + KindOf(TypeOf(opened.st_mode)) + ", not a file";
+        return std::string("it is a ") + FileTypeNoun(TypeOf(opened.st_mode)) + ", not a file";
     return {};
 }
 

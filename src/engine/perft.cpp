@@ -1,6 +1,7 @@
 #include "engine/perft.h"
 
 #include "engine/bitboard.h"
+#include "engine/engine_unit.h"
 
 namespace
 {
@@ -40,14 +41,6 @@ std::uint64_t Perft(std::int32_t size, const tBoard &board, std::int32_t side, s
 
 std::uint64_t PerftFromStart(std::int32_t size, std::int32_t depth)
 {
-    tBoard board{};
-    for (std::int32_t x = 0; x < size; ++x)
-        for (std::int32_t y = 0; y < size; ++y)
-            board[CellOf(size, x, y)] = CellEmpty;
-    const std::int32_t lo = size / 2 - 1, hi = size / 2;
-    board[CellOf(size, lo, lo)] = White;
-    board[CellOf(size, hi, hi)] = White;
-    board[CellOf(size, lo, hi)] = Black;
-    board[CellOf(size, hi, lo)] = Black;
+    const tBoard board = StartBoard(size);
     return Perft(size, board, White, depth);
 }
