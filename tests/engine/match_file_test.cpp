@@ -63,27 +63,7 @@ class Bytes
     }
 };
 
-struct Settings {
-    std::int32_t playerSide;
-    bool vsComputer, practice, babyLevel, advancedEngine;
-    std::int32_t level;
-    bool operator==(const Settings &) const = default;
-};
-
-Settings CurrentSettings()
-{
-    return {PlayerSide, VsComputer, Practice, BabyLevel, AdvancedEngine, Level};
-}
-
-void Apply(const Settings &s)
-{
-    PlayerSide = s.playerSide;
-    VsComputer = s.vsComputer;
-    Practice = s.practice;
-    BabyLevel = s.babyLevel;
-    AdvancedEngine = s.advancedEngine;
-    Level = s.level;
-}
+using Settings = TMatchSettings;
 
 std::string Version2(std::int32_t size, const std::vector<TMove> &moves, const Settings &s)
 {
@@ -136,7 +116,7 @@ class MatchFileTest : public HistoryFixture
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        Apply(sentinel);
+        ApplyMatchSettings(sentinel);
     }
     void TearDown() override
     {
@@ -166,9 +146,16 @@ class MatchFileTest : public HistoryFixture
     }
     Snapshot Take() const
     {
-        return {History->Count,    History->Position, History->Size,  RecordBytes(History->Moves),
-                CurrentSettings(), view.rows,         view.selection, Boards[0],
-                SideToMove,        BoardSize};
+        return {History->Count,
+                History->Position,
+                History->Size,
+                RecordBytes(History->Moves),
+                CurrentMatchSettings(),
+                view.rows,
+                view.selection,
+                Boards[0],
+                SideToMove,
+                BoardSize};
     }
     // The records of the first n moves of a game, the history then starting afresh.
     std::vector<TMove> RecordsOfGame(int n, std::int32_t size = 8)
@@ -189,7 +176,7 @@ TEST_F(MatchFileTest, Version0FileOfThreeRecordsLoadsAndKeepsNewerSettings)
     const std::string bytes = Bytes{}.Text("0GLV").Int32(8).Int32(3).Records(moves).Int32(Black).Byte(1).data;
     ASSERT_EQ(bytes.size(), 485u);
     const Settings before{White, false, true, true, true, 7};
-    Apply(before);
+    ApplyMatchSettings(before);
 
     const MatchFileResult result = History->LoadFromFile(Write("v0.vlg", bytes));
     ASSERT_TRUE(result) << result.Error;
@@ -198,7 +185,7 @@ TEST_F(MatchFileTest, Version0FileOfThreeRecordsLoadsAndKeepsNewerSettings)
     EXPECT_EQ(History->Position, 3);
     EXPECT_EQ(History->Size, 8);
     EXPECT_EQ(RecordBytes(History->Moves), RecordBytes(moves));
-    EXPECT_EQ(CurrentSettings(), (Settings{Black, true, true, true, true, 7}));
+    EXPECT_EQ(CurrentMatchSettings(), (Settings{Black, true, true, true, true, 7}));
     EXPECT_EQ(view.rows, ExpectedRows(8));
     EXPECT_EQ(view.selection, 0);
 }
@@ -209,20 +196,20 @@ TEST_F(MatchFileTest, Version1RestoresPracticeAndKeepsLevelAndEngine)
     const std::string bytes =
         Bytes{}.Text("1GLV").Int32(8).Int32(2).Records(moves).Int32(White).Byte(0).Byte(1).data;
     ASSERT_EQ(bytes.size(), 18u + 156u * 2);
-    Apply({Black, true, false, true, true, 9});
+    ApplyMatchSettings({Black, true, false, true, true, 9});
 
     ASSERT_TRUE(History->LoadFromFile(Write("v1.vlg", bytes)));
-    EXPECT_EQ(CurrentSettings(), (Settings{White, false, true, true, true, 9}));
+    EXPECT_EQ(CurrentMatchSettings(), (Settings{White, false, true, true, true, 9}));
     EXPECT_EQ(History->Count, 2);
 }
 
 TEST_F(MatchFileTest, ZeroBabyAtAnotherLevelLoadsAsLevelOneWithItsMoves)
 {
     const std::vector<TMove> moves = RecordsOfGame(2);
-    Apply({Black, true, false, false, false, 6});
+    ApplyMatchSettings({Black, true, false, false, false, 6});
     ASSERT_TRUE(
         History->LoadFromFile(Write("baby.vlg", Version2(8, moves, {White, true, false, true, false, 4}))));
-    EXPECT_EQ(CurrentSettings(), (Settings{White, true, false, true, false, 1}));
+    EXPECT_EQ(CurrentMatchSettings(), (Settings{White, true, false, true, false, 1}));
     EXPECT_EQ(History->Count, 2);
 }
 
@@ -238,7 +225,7 @@ TEST_F(MatchFileTest, EmptyVersion2FileIsTwentyFourBytesBothWays)
     EXPECT_EQ(History->Position, 0);
     EXPECT_EQ(History->Size, 10);
     EXPECT_EQ(BoardSize, 8); // the match load applies the size, not the reader
-    EXPECT_EQ(CurrentSettings(), saved);
+    EXPECT_EQ(CurrentMatchSettings(), saved);
     EXPECT_EQ(view.rows, std::vector<std::string>{"*FLAG:EOL*"});
     EXPECT_EQ(view.selection, 0);
 
@@ -257,7 +244,7 @@ TEST_F(MatchFileTest, SaveWhileBrowsingWritesEveryRecordAndLoadsBack)
         History->Undo();
         History->Undo();
         const Settings saved{Black, true, true, true, false, 1};
-        Apply(saved);
+        ApplyMatchSettings(saved);
         const std::vector<TMove> moves = History->Moves;
 
         const fs::path file = dir / "game.vlg";
@@ -268,14 +255,14 @@ TEST_F(MatchFileTest, SaveWhileBrowsingWritesEveryRecordAndLoadsBack)
 
         BoardSize = 8;
         NewGame();
-        Apply(sentinel);
+        ApplyMatchSettings(sentinel);
         Write("game.vlg", Read(file) + "trailing bytes are ignored");
         ASSERT_TRUE(History->LoadFromFile(file));
         EXPECT_EQ(History->Count, 5);
         EXPECT_EQ(History->Position, 5);
         EXPECT_EQ(History->Size, size);
         EXPECT_EQ(RecordBytes(History->Moves), RecordBytes(moves));
-        EXPECT_EQ(CurrentSettings(), saved);
+        EXPECT_EQ(CurrentMatchSettings(), saved);
         EXPECT_EQ(view.rows, ExpectedRows(size));
         EXPECT_EQ(view.selection, 0);
     }
@@ -475,7 +462,7 @@ TEST_F(MatchFileTest, PipesDevicesAndSocketsAreRefusedWithoutOpeningThem)
 TEST_F(MatchFileTest, SavingOverASymbolicLinkWritesItsTarget)
 {
     PlayMoves(3);
-    const std::string expected = Version2(8, History->Moves, CurrentSettings());
+    const std::string expected = Version2(8, History->Moves, CurrentMatchSettings());
     fs::create_directory(dir / "kept");
     const fs::path real = Write("kept/game.vlg", "2GLV old match");
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -593,7 +580,7 @@ TEST_F(MatchFileTest, TheNextSaveRemovesWhatAKilledSaveLeftBehind)
 {
     PlayMoves(4);
     const fs::path file = Write("game.vlg", "2GLV old match");
-    const std::string complete = Version2(8, History->Moves, CurrentSettings());
+    const std::string complete = Version2(8, History->Moves, CurrentMatchSettings());
     Write("game.vlg.saving", complete);
     Write("game.vlg.saving1", complete.substr(0, 100));
     Write("game.vlg.saving17", "");
@@ -622,7 +609,7 @@ TEST_F(MatchFileTest, TheNextSaveRemovesWhatAKilledSaveLeftBehind)
 TEST_F(MatchFileTest, ASaveKilledAtAnyStepLeavesTheOldOrTheNewMatch)
 {
     PlayMoves(5);
-    const std::string fresh = Version2(8, History->Moves, CurrentSettings());
+    const std::string fresh = Version2(8, History->Moves, CurrentMatchSettings());
     static ReplaceStep killAt = ReplaceStep::Created;
     for (const ReplaceStep step :
          {ReplaceStep::Created, ReplaceStep::HalfWritten, ReplaceStep::Written, ReplaceStep::Renamed}) {
@@ -668,7 +655,7 @@ TEST_F(MatchFileTest, RealGamesOfBothSizesLoadInEveryVersion)
         SCOPED_TRACE(what);
         const std::vector<TMove> moves = History->Moves;
         const std::int32_t size = History->Size;
-        Apply(saved);
+        ApplyMatchSettings(saved);
         const fs::path file = dir / "game.vlg";
         ASSERT_TRUE(History->SaveToFile(file));
         const std::string bytes = Read(file);

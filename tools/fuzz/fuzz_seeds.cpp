@@ -52,21 +52,9 @@ Bytes OfText(const std::string &text)
     return Bytes(text.begin(), text.end());
 }
 
-// The settings a saved match carries.
-struct MatchSettings {
-    std::int32_t playerSide;
-    bool vsComputer, practice, babyLevel, advancedEngine;
-    std::int32_t level;
-};
-
-void SaveSeed(const fs::path &scratch, const std::string &name, const MatchSettings &s)
+void SaveSeed(const fs::path &scratch, const std::string &name, const TMatchSettings &s)
 {
-    PlayerSide = s.playerSide;
-    VsComputer = s.vsComputer;
-    Practice = s.practice;
-    BabyLevel = s.babyLevel;
-    AdvancedEngine = s.advancedEngine;
-    Level = s.level;
+    ApplyMatchSettings(s);
     const fs::path file = scratch / name;
     if (const MatchFileResult saved = History->SaveToFile(file); !saved)
         throw std::runtime_error(saved.Error);
@@ -88,9 +76,9 @@ std::uint32_t SeedOfAGameWithAPass(std::int32_t size)
 // keep the fuzzing away from the replay of a real match, so that is an error of this program.
 void MatchSeeds(const fs::path &scratch)
 {
-    const MatchSettings human{White, false, false, false, false, 4};
-    const MatchSettings computerBlack{Black, true, false, false, true, 6}; // the human plays colour 2
-    const MatchSettings computerWhite{White, true, true, true, false, 1};  // ... colour 3, at "0-baby"
+    const TMatchSettings human{White, false, false, false, false, 4};
+    const TMatchSettings computerBlack{Black, true, false, false, true, 6}; // the human plays colour 2
+    const TMatchSettings computerWhite{White, true, true, true, false, 1};  // ... colour 3, at "0-baby"
 
     PlaySampleGame(8, 0, 7);
     SaveSeed(scratch, "empty-8.vlg", computerBlack);

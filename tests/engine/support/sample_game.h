@@ -45,3 +45,26 @@ inline int PlaySampleGame(std::int32_t size, int moves, std::uint32_t seed)
     NewGame();
     return PlaySampleMoves(moves, seed);
 }
+
+// The game's settings that a saved match carries, as a value.
+struct TMatchSettings {
+    std::int32_t playerSide;
+    bool vsComputer, practice, babyLevel, advancedEngine;
+    std::int32_t level;
+    bool operator==(const TMatchSettings &) const = default;
+};
+
+inline TMatchSettings CurrentMatchSettings()
+{
+    return {PlayerSide, VsComputer, Practice, BabyLevel, AdvancedEngine, Level};
+}
+
+inline void ApplyMatchSettings(const TMatchSettings &s)
+{
+    PlayerSide = s.playerSide;
+    VsComputer = s.vsComputer;
+    Practice = s.practice;
+    BabyLevel = s.babyLevel;
+    AdvancedEngine = s.advancedEngine;
+    Level = s.level;
+}
