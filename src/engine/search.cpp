@@ -8,6 +8,7 @@
 #include "engine/transposition.h"
 
 #include <algorithm>
+#include <utility>
 
 // Values inside the tree are negamax values for the side to move at a node (the plain search returns them
 // for the side that has just moved: the same number negated). Inside the tree a node may return any value
@@ -18,7 +19,7 @@
 namespace
 {
 
-constexpr std::int32_t Infinity = 1000000;
+constexpr std::int32_t Infinity = SearchInfinity;
 // Searches at least this deep share the work with the helper threads; shallower ones end too soon for it
 // (within a millisecond or so, where waking the helpers costs more than they bring).
 template <class G> constexpr std::int32_t ParallelDepth = G::Size == 8 ? 8 : 6;
@@ -97,22 +98,6 @@ struct TRoot {
     TBestMoves &bestMoves;
 };
 
-// The best value found so far at an interior node, and the cut-off test.
-struct TBest {
-    std::int32_t alpha, beta;
-    std::int32_t value = -Infinity;
-    std::int32_t move = -1;
-    // True when v cuts the node off.
-    bool Update(std::int32_t v, std::int32_t bit)
-    {
-        if (v <= value) return false;
-        value = v;
-        move = bit;
-        if (v > alpha) alpha = v;
-        return alpha >= beta;
-    }
-};
-
 template <class G> class TSearcher
 {
   public:
@@ -148,7 +133,7 @@ template <class G> class TSearcher
         if (stop_ && stop_->load(std::memory_order_relaxed))
             stopped_ = aborted_ = true;
         else if (active_ && !aborted_)
-            aborted_ = CutOffAbove(active_) || RestartDue();
+            aborted_ = active_->Ended() || RestartDue();
         return aborted_;
     }
     // True (and the search of the root move is to unwind) when the root's best value has risen since this
@@ -186,20 +171,25 @@ template <class G> class TSearcher
         return team_ && !aborted_ && depth >= SplitDepth && movesLeft >= 2 && splitCount_ < MaxSplits &&
                team_->AnyIdle();
     }
-    // The split point for a node's remaining moves, its window and best so far; the caller fills in the
-    // moves. Then Share.
-    Split &NewSplit(Bits own, Bits opp, std::int32_t depth, std::int32_t beta, bool root, const TBest &best);
-    // Books idle threads for the newest split point and searches its moves with them; false, doing
+    // The next free place for a shared node, opened for a node of this thread with its best so far; the
+    // caller adds the moves left, then calls Share.
+    Split &OpenShared(Bits own, Bits opp, std::int32_t depth, bool root, const TBest &best)
+    {
+        Split &sp = splits_[splitCount_];
+        sp.Open(own, opp, depth, root, best, active_, 1u << index_);
+        return sp;
+    }
+    // Books idle threads for the newest shared node and searches its moves with them; false, doing
     // nothing, when nobody is free. Afterwards best holds the node's result.
     bool Share(Split &sp, TBest &best);
-    // Takes moves of sp and searches them until none is left or the node is cut off.
+    // This thread's part at sp, its own or another's: takes moves until none is left or the node is cut
+    // off, then leaves it.
+    void WorkAt(Split &sp);
     void Work(Split &sp);
     void WorkAtRoot(Split &sp);
     // A master without moves left: helps its workers until they are done (when stopped, it only tells
     // them to end, and returns).
     void WaitForWorkers(Split &sp);
-    // Works at another thread's split point.
-    void Join(Split &sp);
 
     const std::atomic<bool> *stop_;
     TEvalSettings eval_;
@@ -366,7 +356,7 @@ std::int32_t TSearcher<G>::BestFirst(Bits own, Bits opp, const std::int32_t *squ
         }
     }
     if (MayShare(depth, count - (second >= 0 ? 2 : 1))) {
-        Split &sp = NewSplit(own, opp, depth, RootBeta, true, best);
+        Split &sp = OpenShared(own, opp, depth, true, best);
         for (std::int32_t i = 0; i < count; ++i) {
             if (i == first || i == second) continue;
             auto &m = sp.moves[sp.count++];
@@ -604,7 +594,7 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
     for (std::int32_t i = 0; i < list.count; ++i) {
         // Once the first move has been searched, idle threads may take the others.
         if (!first && MayShare(depth, list.count - i)) {
-            Split &sp = NewSplit(own, opp, depth, beta, false, best);
+            Split &sp = OpenShared(own, opp, depth, false, best);
             for (std::int32_t k = i; k < list.count; ++k) {
                 const auto &m = list.Pick(k);
                 sp.moves[sp.count++] = {m.flips, m.bit, k};
@@ -619,89 +609,57 @@ std::int32_t TSearcher<G>::Interior(Bits own, Bits opp, Bits moves, std::int32_t
     return finish();
 }
 
-template <class G>
-TSplitPoint<G> &TSearcher<G>::NewSplit(Bits own, Bits opp, std::int32_t depth, std::int32_t beta, bool root,
-                                       const TBest &best)
-{
-    Split &sp = splits_[splitCount_];
-    sp.own = own;
-    sp.opp = opp;
-    sp.depth = depth;
-    sp.beta = beta;
-    sp.root = root;
-    sp.parent = active_;
-    sp.count = 0;
-    sp.next = 0;
-    sp.alpha = best.alpha;
-    sp.bestValue = best.value;
-    sp.bestMove = best.move;
-    sp.returnedCount = 0;
-    sp.waitingCount = 0;
-    sp.exactBusy = 0;
-    sp.raised.store(0, std::memory_order_relaxed);
-    sp.cutoff.store(false, std::memory_order_relaxed);
-    sp.workers.store(1u << index_, std::memory_order_relaxed);
-    return sp;
-}
-
 template <class G> bool TSearcher<G>::Share(Split &sp, TBest &best)
 {
-    if (team_->Book(
-            sp, index_,
-            std::min(sp.count - 1, sp.depth <= SplitDepth ? ShallowSplitHelpers : MaxSearchThreads)) == 0)
-        return false;
+    const std::int32_t most = sp.depth <= SplitDepth ? ShallowSplitHelpers : MaxSearchThreads;
+    if (team_->Book(sp, index_, std::min(sp.count - 1, most)) == 0) return false;
+    // The master takes moves like any helper, then waits for the helpers (and helps them meanwhile).
     ++splitCount_;
-    active_ = &sp;
-    Work(sp);
-    sp.workers.fetch_and(~(1u << index_), std::memory_order_release);
+    WorkAt(sp);
     WaitForWorkers(sp);
-    active_ = sp.parent;
     --splitCount_;
     if (stopped_) return true; // the workers may still be unwinding: sp is theirs until the next search
-    best.value = sp.bestValue;
-    best.move = sp.bestMove;
-    best.alpha = std::max(best.alpha, sp.alpha);
-    aborted_ = stopped_ || restart_ || (active_ && CutOffAbove(active_));
+    best = sp.best;
+    aborted_ = restart_ || (active_ && active_->Ended());
     return true;
+}
+
+template <class G> void TSearcher<G>::WorkAt(Split &sp)
+{
+    Split *const outer = std::exchange(active_, &sp);
+    const bool outerAborted = std::exchange(aborted_, stopped_);
+    if (sp.root)
+        WorkAtRoot(sp);
+    else
+        Work(sp);
+    sp.workers.fetch_and(~(1u << index_), std::memory_order_release);
+    active_ = outer;
+    aborted_ = outerAborted || stopped_ || restart_;
 }
 
 template <class G> void TSearcher<G>::Work(Split &sp)
 {
-    if (sp.root) return WorkAtRoot(sp);
     for (;;) {
         std::int32_t k, alpha;
         {
             std::lock_guard<std::mutex> guard(sp.lock);
             if (aborted_ || sp.next >= sp.count || sp.cutoff.load(std::memory_order_relaxed)) return;
             k = sp.next++;
-            alpha = sp.alpha;
+            alpha = sp.best.alpha;
         }
         const typename Split::Move &m = sp.moves[k];
-        const std::int32_t v = Child(sp.own, sp.opp, m.bit, m.flips, sp.depth, false, alpha, sp.beta);
+        const std::int32_t v = Child(sp.own, sp.opp, m.bit, m.flips, sp.depth, false, alpha, sp.best.beta);
         // Cut off here or above (or stopped): the master's result is worthless as well.
         if (aborted_) return;
         std::lock_guard<std::mutex> guard(sp.lock);
-        if (v > sp.bestValue) {
-            sp.bestValue = v;
-            sp.bestMove = m.bit;
-            if (v > sp.alpha) {
-                sp.alpha = v;
-                if (v >= sp.beta) sp.cutoff.store(true, std::memory_order_relaxed);
-            }
-        }
+        if (sp.best.Update(v, m.bit)) sp.cutoff.store(true, std::memory_order_relaxed);
     }
 }
 
-// The root's moves after the first, each probed against the best so far: at or above it for a move
-// earlier in the square order, above it for a later one. A move that passes is then searched for its
-// exact value, by at most ExactSearches threads at a time (the plain search does one after the other);
-// the others that pass meanwhile wait, and are probed again against the value found. When the best
-// rises, the probes still running against the old value start again against the new one, which refutes
-// their moves more cheaply. (An exact search is never started again: its value stays exact.)
 template <class G> void TSearcher<G>::WorkAtRoot(Split &sp)
 {
     const auto threshold = [&sp](std::int32_t k) {
-        return sp.moves[k].order < sp.bestMove ? sp.bestValue - 1 : sp.bestValue;
+        return sp.moves[k].order < sp.best.move ? sp.best.value - 1 : sp.best.value;
     };
     for (;;) {
         std::int32_t k, alpha;
@@ -737,10 +695,10 @@ template <class G> void TSearcher<G>::WorkAtRoot(Split &sp)
             ++sp.exactBusy;
             exact = true;
         }
-        if (exact) v = -Node(childOwn, childOpp, sp.depth - 1, false, -sp.beta, -alpha);
+        if (exact) v = -Node(childOwn, childOpp, sp.depth - 1, false, -sp.best.beta, -alpha);
         if (restart_) { // only a probe starts again
             restart_ = false;
-            aborted_ = stopped_ || (active_ && CutOffAbove(active_));
+            aborted_ = stopped_ || (active_ && active_->Ended());
             if (aborted_) return;
             std::lock_guard<std::mutex> guard(sp.lock);
             sp.returned[sp.returnedCount++] = k;
@@ -749,10 +707,10 @@ template <class G> void TSearcher<G>::WorkAtRoot(Split &sp)
         if (aborted_) return; // stopped: the whole search is worthless
         if (!exact) continue; // refuted
         std::lock_guard<std::mutex> guard(sp.lock);
-        if (v > sp.bestValue || (v == sp.bestValue && m.order < sp.bestMove)) {
-            if (v > sp.bestValue) sp.raised.fetch_add(1, std::memory_order_relaxed);
-            sp.bestValue = v;
-            sp.bestMove = m.order;
+        if (v > sp.best.value || (v == sp.best.value && m.order < sp.best.move)) {
+            if (v > sp.best.value) sp.raised.fetch_add(1, std::memory_order_relaxed);
+            sp.best.value = v;
+            sp.best.move = m.order;
         }
         --sp.exactBusy;
         while (sp.waitingCount > 0)
@@ -764,12 +722,13 @@ template <class G> void TSearcher<G>::WaitForWorkers(Split &sp)
 {
     team_->Idle(index_, &sp);
     for (;;) {
-        // Stopped, or cut off above: the workers' results are worthless too, so they end at once.
+        // Stopped, or the root move is to start again: the workers' results are worthless too, so they end
+        // at once. (A cut-off here or above they see for themselves.)
         if (!stopped_ && stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = aborted_ = true;
         if (!aborted_ && RestartDue()) aborted_ = true;
         if (aborted_) sp.cutoff.store(true, std::memory_order_relaxed);
         if (Split *job = team_->Job(index_)) {
-            Join(*job);
+            WorkAt(*job);
             team_->Idle(index_, &sp);
             continue;
         }
@@ -780,24 +739,12 @@ template <class G> void TSearcher<G>::WaitForWorkers(Split &sp)
     }
 }
 
-template <class G> void TSearcher<G>::Join(Split &sp)
-{
-    Split *const saved = active_;
-    const bool savedAborted = aborted_;
-    active_ = &sp;
-    aborted_ = stopped_;
-    Work(sp);
-    sp.workers.fetch_and(~(1u << index_), std::memory_order_release);
-    active_ = saved;
-    aborted_ = savedAborted || stopped_ || restart_;
-}
-
 template <class G> void TSearcher<G>::Serve()
 {
     team_->Arrive(index_);
     for (;;) {
         if (Split *job = team_->Job(index_)) {
-            Join(*job);
+            WorkAt(*job);
             team_->Idle(index_, nullptr);
             continue;
         }

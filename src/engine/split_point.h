@@ -24,6 +24,26 @@ inline void PauseWaiting()
     std::this_thread::yield();
 }
 
+// Above every value a node can have.
+inline constexpr std::int32_t SearchInfinity = 1000000;
+
+// The best value found so far at a node and its window: raised by each better value, and the test for a
+// cut-off. A node searched by one thread keeps it for itself; a shared node keeps it under its lock.
+struct TBest {
+    std::int32_t alpha = 0, beta = 0;
+    std::int32_t value = -SearchInfinity;
+    std::int32_t move = -1;
+    // Takes in the value v of the move bit; true when the node is now cut off.
+    bool Update(std::int32_t v, std::int32_t bit)
+    {
+        if (v <= value) return false;
+        value = v;
+        move = bit;
+        if (v > alpha) alpha = v;
+        return alpha >= beta;
+    }
+};
+
 template <class G> struct TSplitPoint {
     using Bits = typename G::Bits;
     struct Move {
@@ -32,21 +52,20 @@ template <class G> struct TSplitPoint {
         std::int32_t order; // at the root: the move's place in the square order
     };
 
-    // Written by the master before it books any helper, then unchanged until every worker has left.
+    // Set by the master before it books any helper (Open, then the moves), then unchanged until every
+    // worker has left.
     Bits own = 0, opp = 0;
-    std::int32_t depth = 0, beta = 0;
+    std::int32_t depth = 0;
     // The root's rule: the best is the highest value, and among equal values the earliest in the order.
     bool root = false;
-    TSplitPoint *parent = nullptr; // the split point its master works for (null: none)
+    TSplitPoint *enclosing = nullptr; // the shared node its master works for (null: none)
     std::int32_t count = 0;
     Move moves[G::MoveCount];
 
     std::mutex lock;
     // Under the lock.
-    std::int32_t next = 0;  // the next move to hand out
-    std::int32_t alpha = 0; // the window's lower end, raised by every better value
-    std::int32_t bestValue = 0;
-    std::int32_t bestMove = -1; // a bit, at the root the order of the move
+    std::int32_t next = 0; // the next move to hand out
+    TBest best;            // the node's window and best so far (at the root its move is an order)
     // At the root (indexes into moves): moves handed back to be probed again against a better value, and
     // moves that passed their probe while another thread searched a move exactly.
     std::int32_t returned[G::MoveCount];
@@ -63,15 +82,32 @@ template <class G> struct TSplitPoint {
     std::atomic<std::uint32_t> workers{0};
     // At the root: how often the best value has risen (changed under the lock, read without it).
     std::atomic<std::uint32_t> raised{0};
-};
 
-// True when a cut-off ended sp or a split point above it.
-template <class G> bool CutOffAbove(const TSplitPoint<G> *sp)
-{
-    for (; sp; sp = sp->parent)
-        if (sp->cutoff.load(std::memory_order_relaxed)) return true;
-    return false;
-}
+    // Makes this place the shared form of a node of the thread with the given bit: its discs, the depth
+    // left, whether it is the root, and its best so far with the window. No moves yet: the master adds them
+    // before it books anyone.
+    void Open(Bits ownDiscs, Bits oppDiscs, std::int32_t depthLeft, bool isRoot, const TBest &sofar,
+              TSplitPoint *outer, std::uint32_t masterBit)
+    {
+        own = ownDiscs;
+        opp = oppDiscs;
+        depth = depthLeft;
+        root = isRoot;
+        enclosing = outer;
+        count = next = 0;
+        best = sofar;
+        returnedCount = waitingCount = exactBusy = 0;
+        raised.store(0, std::memory_order_relaxed);
+        cutoff.store(false, std::memory_order_relaxed);
+        workers.store(masterBit, std::memory_order_relaxed);
+    }
+
+    // Whether a cut-off has ended the work here: at this node, or at one that encloses it.
+    bool Ended() const
+    {
+        return cutoff.load(std::memory_order_relaxed) || (enclosing && enclosing->Ended());
+    }
+};
 
 // Who is idle, and who may be booked for whom, during one search. Thread 0 is the searching thread,
 // threads 1.. its helpers.
