@@ -388,46 +388,41 @@ void AddBassNote(Stereo &out, double start, double freq, double amp)
     }
 }
 
-// A small room: four feedback combs with damping and two all-passes per side, the right side on
-// slightly longer delays so the two sides differ.
-class Room
+// The answer of a small room to a dry signal, for one side: four echoes whose feedback is damped (each
+// round trip loses some of its highs), mixed, then two all-pass stages that smear them into a tail.
+// `spread` lengthens every delay, so that the two sides differ. A delay gives at each sample what went
+// into it that many samples earlier, and silence before the start.
+Track Reverberate(const Track &dry, int spread)
 {
-  public:
-    explicit Room(int spread)
-    {
-        for (int d : {1291, 1399, 1523, 1613})
-            combs_.push_back({std::vector<double>(static_cast<std::size_t>(d + spread)), 0, 0});
-        for (int d : {541, 227})
-            passes_.push_back({std::vector<double>(static_cast<std::size_t>(d + spread / 2)), 0, 0});
-    }
-    double Process(double x)
-    {
-        double sum = 0;
-        for (Line &c : combs_) {
-            const double y = c.buffer[c.pos];
-            c.state = y * 0.72 + c.state * 0.28; // damping: the tail loses its highs first
-            c.buffer[c.pos] = x + c.state * 0.8;
-            c.pos = (c.pos + 1) % c.buffer.size();
-            sum += y;
-        }
-        double y = sum / 4;
-        for (Line &a : passes_) {
-            const double b = a.buffer[a.pos];
-            a.buffer[a.pos] = y + b * 0.5;
-            a.pos = (a.pos + 1) % a.buffer.size();
-            y = b - y * 0.5;
-        }
-        return y;
-    }
-
-  private:
-    struct Line {
-        std::vector<double> buffer;
-        std::size_t pos;
-        double state;
+    const std::size_t n = dry.size();
+    const auto delayed = [](const Track &into, std::size_t i, std::size_t delay) {
+        return i >= delay ? into[i - delay] : 0.0;
     };
-    std::vector<Line> combs_, passes_;
-};
+    Track wet(n, 0.0);
+    for (const int length : {1291, 1399, 1523, 1613}) {
+        const auto delay = static_cast<std::size_t>(length + spread);
+        Track into(n);
+        double damped = 0; // the echo on its way back, low-passed
+        for (std::size_t i = 0; i < n; ++i) {
+            const double echo = delayed(into, i, delay);
+            damped = echo * 0.72 + damped * 0.28;
+            into[i] = dry[i] + damped * 0.8;
+            wet[i] += echo;
+        }
+    }
+    for (double &v : wet)
+        v /= 4;
+    for (const int length : {541, 227}) {
+        const auto delay = static_cast<std::size_t>(length + spread / 2);
+        Track into(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double echo = delayed(into, i, delay);
+            into[i] = wet[i] + echo * 0.5;
+            wet[i] = echo - wet[i] * 0.5;
+        }
+    }
+    return wet;
+}
 
 struct Song {
     const char *file;
@@ -480,11 +475,13 @@ std::vector<Track> RenderSong(const Song &song)
                           0.35 * rng.Next());
         }
     }
-    Room leftRoom(0), rightRoom(37);
-    for (std::size_t i = 0; i < out.left.size(); ++i) {
-        const double mid = (out.left[i] + out.right[i]) / 2;
-        out.left[i] += 0.35 * leftRoom.Process(mid);
-        out.right[i] += 0.35 * rightRoom.Process(mid);
+    Track mid(out.left.size());
+    for (std::size_t i = 0; i < mid.size(); ++i)
+        mid[i] = (out.left[i] + out.right[i]) / 2;
+    const Track leftRoom = Reverberate(mid, 0), rightRoom = Reverberate(mid, 37);
+    for (std::size_t i = 0; i < mid.size(); ++i) {
+        out.left[i] += 0.35 * leftRoom[i];
+        out.right[i] += 0.35 * rightRoom[i];
     }
     // One gain for both sides keeps the stereo picture; the fades make the loops start and end softly.
     const double peak = std::max(PeakOf(out.left), PeakOf(out.right));
