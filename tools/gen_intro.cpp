@@ -19,6 +19,7 @@
 // Everything is computed from formulas, so two runs write identical bytes. --preview writes the pictures
 // as PGM/PPM files for a look.
 
+#include "jpeg_files.h"
 #include "lzhuf_encoder.h"
 
 #include "presentation/intro_data.h"
@@ -38,9 +39,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-// libjpeg needs FILE and size_t declared first.
-#include <jpeglib.h>
 
 namespace
 {
@@ -853,39 +851,15 @@ RgbImage MakeSplash(const Lettering &text)
 
 Bytes EncodeJpeg(const RgbImage &img)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char *mem = nullptr;
-    unsigned long memSize = 0;
-    jpeg_mem_dest(&cinfo, &mem, &memSize);
-    cinfo.image_width = static_cast<JDIMENSION>(img.w);
-    cinfo.image_height = static_cast<JDIMENSION>(img.h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 93, TRUE);
-    for (int c = 0; c < 3; ++c)
-        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(img.w * 3));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = img.h - 1 - static_cast<int>(cinfo.next_scanline); // JPEG rows run top-down
-        for (int x = 0; x < img.w; ++x) {
-            const Rgb &p = img.px[static_cast<std::size_t>(y * img.w + x)];
-            row[static_cast<std::size_t>(x * 3 + 0)] = static_cast<JSAMPLE>(std::lround(255 * Clamp01(p.r)));
-            row[static_cast<std::size_t>(x * 3 + 1)] = static_cast<JSAMPLE>(std::lround(255 * Clamp01(p.g)));
-            row[static_cast<std::size_t>(x * 3 + 2)] = static_cast<JSAMPLE>(std::lround(255 * Clamp01(p.b)));
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(mem, mem + memSize);
-    std::free(mem);
-    return out;
+    const auto level = [](double v) { return static_cast<std::uint8_t>(std::lround(255 * Clamp01(v))); };
+    // Full colour resolution; JPEG rows run top-down, the image's bottom-up.
+    return JpegBytes(img.w, img.h, TJpegColours::Rgb, {.quality = 93, .fullColourDetail = true},
+                     [&](int top, unsigned char *row) {
+                         const Rgb *p = &img.px[static_cast<std::size_t>((img.h - 1 - top) * img.w)];
+                         for (int x = 0; x < img.w; ++x, ++p)
+                             for (const double c : {p->r, p->g, p->b})
+                                 *row++ = level(c);
+                     });
 }
 
 // ---------------------------------------------------------------------------------------------

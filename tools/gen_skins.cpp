@@ -23,6 +23,8 @@
 // works in linear light, with the light above the top left of the board, and every edge is supersampled.
 // --preview also writes a few composed boards as PPM pictures for a quick look.
 
+#include "jpeg_files.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -33,9 +35,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// libjpeg needs FILE and size_t declared first.
-#include <jpeglib.h>
 
 namespace
 {
@@ -1235,36 +1234,20 @@ std::vector<unsigned char> toSrgb8(const Image &img)
 
 bool writeJpeg(const std::filesystem::path &path, const Image &img)
 {
+    const std::vector<unsigned char> rgb = toSrgb8(img);
+    const std::size_t stride = std::size_t(img.w) * 3;
+    // Full colour resolution keeps the edges crisp on every strip.
+    const std::vector<unsigned char> jpeg = JpegBytes(
+        img.w, img.h, TJpegColours::Rgb,
+        {.quality = kJpegQuality, .fullColourDetail = true, .tablesPerPicture = true},
+        [&](int y, unsigned char *row) { std::copy_n(&rgb[std::size_t(y) * stride], stride, row); });
     std::FILE *file = std::fopen(path.string().c_str(), "wb");
     if (!file) {
         std::fprintf(stderr, "gen_skins: cannot write %s\n", path.string().c_str());
         return false;
     }
-    const std::vector<unsigned char> rgb = toSrgb8(img);
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = JDIMENSION(img.w);
-    cinfo.image_height = JDIMENSION(img.h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, kJpegQuality, TRUE);
-    for (int c = 0; c < cinfo.num_components; ++c) { // full colour resolution: crisp edges on every strip
-        cinfo.comp_info[c].h_samp_factor = 1;
-        cinfo.comp_info[c].v_samp_factor = 1;
-    }
-    cinfo.optimize_coding = TRUE;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<unsigned char *>(&rgb[std::size_t(cinfo.next_scanline) * img.w * 3]);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    const bool ok = std::fclose(file) == 0;
+    const bool written = std::fwrite(jpeg.data(), 1, jpeg.size(), file) == jpeg.size();
+    const bool ok = std::fclose(file) == 0 && written;
     std::printf("%s  %d x %d\n", path.string().c_str(), img.w, img.h);
     return ok;
 }

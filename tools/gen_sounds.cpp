@@ -388,46 +388,41 @@ void AddBassNote(Stereo &out, double start, double freq, double amp)
     }
 }
 
-// A small room: four feedback combs with damping and two all-passes per side, the right side on
-// slightly longer delays so the two sides differ.
-class Room
+// The answer of a small room to a dry signal, for one side: four echoes whose feedback is damped (each
+// round trip loses some of its highs), mixed, then two all-pass stages that smear them into a tail.
+// `spread` lengthens every delay, so that the two sides differ. A delay gives at each sample what went
+// into it that many samples earlier, and silence before the start.
+Track Reverberate(const Track &dry, int spread)
 {
-  public:
-    explicit Room(int spread)
-    {
-        for (int d : {1291, 1399, 1523, 1613})
-            combs_.push_back({std::vector<double>(static_cast<std::size_t>(d + spread)), 0, 0});
-        for (int d : {541, 227})
-            passes_.push_back({std::vector<double>(static_cast<std::size_t>(d + spread / 2)), 0, 0});
-    }
-    double Process(double x)
-    {
-        double sum = 0;
-        for (Line &c : combs_) {
-            const double y = c.buffer[c.pos];
-            c.state = y * 0.72 + c.state * 0.28; // damping: the tail loses its highs first
-            c.buffer[c.pos] = x + c.state * 0.8;
-            c.pos = (c.pos + 1) % c.buffer.size();
-            sum += y;
-        }
-        double y = sum / 4;
-        for (Line &a : passes_) {
-            const double b = a.buffer[a.pos];
-            a.buffer[a.pos] = y + b * 0.5;
-            a.pos = (a.pos + 1) % a.buffer.size();
-            y = b - y * 0.5;
-        }
-        return y;
-    }
-
-  private:
-    struct Line {
-        std::vector<double> buffer;
-        std::size_t pos;
-        double state;
+    const std::size_t n = dry.size();
+    const auto delayed = [](const Track &into, std::size_t i, std::size_t delay) {
+        return i >= delay ? into[i - delay] : 0.0;
     };
-    std::vector<Line> combs_, passes_;
-};
+    Track wet(n, 0.0);
+    for (const int length : {1291, 1399, 1523, 1613}) {
+        const auto delay = static_cast<std::size_t>(length + spread);
+        Track into(n);
+        double damped = 0; // the echo on its way back, low-passed
+        for (std::size_t i = 0; i < n; ++i) {
+            const double echo = delayed(into, i, delay);
+            damped = echo * 0.72 + damped * 0.28;
+            into[i] = dry[i] + damped * 0.8;
+            wet[i] += echo;
+        }
+    }
+    for (double &v : wet)
+        v /= 4;
+    for (const int length : {541, 227}) {
+        const auto delay = static_cast<std::size_t>(length + spread / 2);
+        Track into(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double echo = delayed(into, i, delay);
+            into[i] = wet[i] + echo * 0.5;
+            wet[i] = echo - wet[i] * 0.5;
+        }
+    }
+    return wet;
+}
 
 struct Song {
     const char *file;
@@ -480,11 +475,13 @@ std::vector<Track> RenderSong(const Song &song)
                           0.35 * rng.Next());
         }
     }
-    Room leftRoom(0), rightRoom(37);
-    for (std::size_t i = 0; i < out.left.size(); ++i) {
-        const double mid = (out.left[i] + out.right[i]) / 2;
-        out.left[i] += 0.35 * leftRoom.Process(mid);
-        out.right[i] += 0.35 * rightRoom.Process(mid);
+    Track mid(out.left.size());
+    for (std::size_t i = 0; i < mid.size(); ++i)
+        mid[i] = (out.left[i] + out.right[i]) / 2;
+    const Track leftRoom = Reverberate(mid, 0), rightRoom = Reverberate(mid, 37);
+    for (std::size_t i = 0; i < mid.size(); ++i) {
+        out.left[i] += 0.35 * leftRoom[i];
+        out.right[i] += 0.35 * rightRoom[i];
     }
     // One gain for both sides keeps the stereo picture; the fades make the loops start and end softly.
     const double peak = std::max(PeakOf(out.left), PeakOf(out.right));
@@ -532,79 +529,128 @@ const Song kSongs[] = {
 
 // --- OGG Vorbis output -------------------------------------------------------------------------------
 
+// One OGG Vorbis file being written. Pages go to the file as soon as the stream has one ready; a failed
+// write is remembered and reported at the end. The codec's state lives as long as the object.
+class OggVorbisFile
+{
+  public:
+    OggVorbisFile(std::FILE *file, int channels, float quality, int serial, const std::string &title)
+        : file_(file)
+    {
+        vorbis_info_init(&format_);
+        ready_ = vorbis_encode_init_vbr(&format_, channels, static_cast<long>(kRate), quality) == 0;
+        vorbis_comment_init(&tags_);
+        if (!ready_) return;
+        vorbis_comment_add_tag(&tags_, "TITLE", title.c_str());
+        vorbis_comment_add_tag(&tags_, "ARTIST", "Velto Reversi");
+        vorbis_analysis_init(&encoder_, &format_);
+        vorbis_block_init(&encoder_, &block_);
+        ogg_stream_init(&pages_, serial);
+    }
+    ~OggVorbisFile()
+    {
+        if (ready_) {
+            ogg_stream_clear(&pages_);
+            vorbis_block_clear(&block_);
+            vorbis_dsp_clear(&encoder_);
+        }
+        vorbis_comment_clear(&tags_);
+        vorbis_info_clear(&format_);
+    }
+    OggVorbisFile(const OggVorbisFile &) = delete;
+    OggVorbisFile &operator=(const OggVorbisFile &) = delete;
+
+    bool Ready() const { return ready_; }
+
+    // The three header packets, on pages of their own: a player needs them before any sound.
+    void BeginStream()
+    {
+        ogg_packet identity, comments, books;
+        vorbis_analysis_headerout(&encoder_, &tags_, &identity, &comments, &books);
+        for (ogg_packet *p : {&identity, &comments, &books})
+            ogg_stream_packetin(&pages_, p);
+        WritePages(true);
+    }
+
+    // Hands `frames` samples of every channel from `first` on to the encoder.
+    void Encode(const std::vector<Track> &channels, std::size_t first, std::size_t frames)
+    {
+        float **input = vorbis_analysis_buffer(&encoder_, static_cast<int>(frames));
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            std::transform(channels[c].begin() + static_cast<std::ptrdiff_t>(first),
+                           channels[c].begin() + static_cast<std::ptrdiff_t>(first + frames), input[c],
+                           [](double v) { return static_cast<float>(v); });
+        vorbis_analysis_wrote(&encoder_, static_cast<int>(frames));
+        CollectPackets();
+    }
+
+    // Marks the end of the sound and writes whatever is still held back. True when every byte was written.
+    bool EndStream()
+    {
+        vorbis_analysis_wrote(&encoder_, 0);
+        CollectPackets();
+        WritePages(true);
+        return written_;
+    }
+
+  private:
+    // Every block the encoder has ready, as packets into the stream, and the pages they fill.
+    void CollectPackets()
+    {
+        while (vorbis_analysis_blockout(&encoder_, &block_) == 1) {
+            vorbis_analysis(&block_, nullptr);
+            vorbis_bitrate_addblock(&block_);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&encoder_, &packet) != 0) {
+                ogg_stream_packetin(&pages_, &packet);
+                WritePages(false);
+            }
+        }
+    }
+
+    // The pages the stream has filled, or with `all` also the last, partly filled ones.
+    void WritePages(bool all)
+    {
+        ogg_page page;
+        while ((all ? ogg_stream_flush(&pages_, &page) : ogg_stream_pageout(&pages_, &page)) != 0) {
+            written_ = written_ && Put(page.header, page.header_len) && Put(page.body, page.body_len);
+        }
+    }
+
+    bool Put(const unsigned char *bytes, long count)
+    {
+        const auto n = static_cast<std::size_t>(count);
+        return std::fwrite(bytes, 1, n, file_) == n;
+    }
+
+    std::FILE *file_;
+    bool ready_ = false;
+    bool written_ = true;
+    vorbis_info format_;
+    vorbis_comment tags_;
+    vorbis_dsp_state encoder_;
+    vorbis_block block_;
+    ogg_stream_state pages_;
+};
+
 bool WriteOgg(const std::filesystem::path &path, const std::vector<Track> &channels, int serial,
               float quality, const std::string &title)
 {
     std::FILE *file = std::fopen(path.string().c_str(), "wb");
     if (!file) return false;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, static_cast<long>(channels.size()), static_cast<long>(kRate), quality) !=
-        0) {
-        vorbis_info_clear(&vi);
-        std::fclose(file);
-        return false;
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_comment_add_tag(&vc, "TITLE", title.c_str());
-    vorbis_comment_add_tag(&vc, "ARTIST", "Velto Reversi");
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, serial);
-    ogg_page og;
-    ogg_packet op;
-    bool ok = true;
-    auto writePage = [&]() {
-        ok = ok && std::fwrite(og.header, 1, static_cast<std::size_t>(og.header_len), file) ==
-                       static_cast<std::size_t>(og.header_len);
-        ok = ok && std::fwrite(og.body, 1, static_cast<std::size_t>(og.body_len), file) ==
-                       static_cast<std::size_t>(og.body_len);
-    };
-
-    ogg_packet header, comment, codebooks;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comment, &codebooks);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comment);
-    ogg_stream_packetin(&os, &codebooks);
-    while (ogg_stream_flush(&os, &og) != 0)
-        writePage();
-
-    auto drain = [&]() {
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og) != 0)
-                    writePage();
-            }
+    bool ok = false;
+    {
+        OggVorbisFile ogg(file, static_cast<int>(channels.size()), quality, serial, title);
+        if (ogg.Ready()) {
+            ogg.BeginStream();
+            // In blocks of 1024 frames: the encoder's output depends on how the sound is handed over.
+            constexpr std::size_t kBlock = 1024;
+            const std::size_t total = channels.front().size();
+            for (std::size_t at = 0; at < total; at += kBlock)
+                ogg.Encode(channels, at, std::min(kBlock, total - at));
+            ok = ogg.EndStream();
         }
-    };
-    const std::size_t total = channels.front().size();
-    constexpr std::size_t kBlock = 1024;
-    for (std::size_t pos = 0; pos < total; pos += kBlock) {
-        const std::size_t n = std::min(kBlock, total - pos);
-        float **buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-        for (std::size_t c = 0; c < channels.size(); ++c)
-            for (std::size_t i = 0; i < n; ++i)
-                buffer[c][i] = static_cast<float>(channels[c][pos + i]);
-        vorbis_analysis_wrote(&vd, static_cast<int>(n));
-        drain();
     }
-    vorbis_analysis_wrote(&vd, 0);
-    drain();
-    while (ogg_stream_flush(&os, &og) != 0)
-        writePage();
-
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
     return std::fclose(file) == 0 && ok;
 }
 

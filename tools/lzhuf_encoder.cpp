@@ -48,8 +48,8 @@ std::array<TPosCode, 64> MakePosCodes()
     std::array<TPosCode, 64> codes{};
     for (int b = 255; b >= 0; --b) {
         const auto i = static_cast<std::size_t>(b);
-        const int length = LzhPosLen[i];
-        codes[LzhPosCode[i] >> 6] = {static_cast<std::uint32_t>(b) >> (8 - length), length};
+        const int length = LzhDistanceBits[i];
+        codes[LzhDistanceHigh[i] >> 6] = {static_cast<std::uint32_t>(b) >> (8 - length), length};
     }
     return codes;
 }
@@ -64,7 +64,6 @@ class TLzhEncoder
         text.insert(text.end(), data.begin(), data.end());
         prev.assign(text.size(), -1);
         head.assign(std::size_t{1} << HashBits, -1);
-        tree.LzhStartHuff();
     }
 
     std::vector<std::uint8_t> Encode()
@@ -74,12 +73,12 @@ class TLzhEncoder
         std::size_t cur = LzhPreFill;
         while (cur < text.size()) {
             const auto [length, from] = LongestMatch(cur);
-            if (length <= LzhThreshold) {
+            if (length < LzhShortestMatch) {
                 EncodeChar(text[cur]);
                 Insert(cur++);
                 continue;
             }
-            EncodeChar(static_cast<int>(length) + 255 - LzhThreshold);
+            EncodeChar(static_cast<int>(length) - LzhShortestMatch + 256);
             EncodePosition(cur - from - 1);
             for (std::size_t k = 0; k < length; ++k)
                 Insert(cur++);
@@ -112,7 +111,7 @@ class TLzhEncoder
     {
         TMatch best{0, 0};
         const std::size_t limit = std::min<std::size_t>(LzhLookAhead, text.size() - cur);
-        if (limit <= LzhThreshold) return best;
+        if (limit < LzhShortestMatch) return best;
         int chain = MaxChain;
         for (std::ptrdiff_t q = head[Hash(cur)]; q >= 0 && chain-- > 0;
              q = prev[static_cast<std::size_t>(q)]) {
@@ -134,15 +133,14 @@ class TLzhEncoder
         // The path from the symbol's leaf up to the root, sent from the root down.
         std::array<std::uint8_t, LzhNodes> path{};
         int depth = 0;
-        for (std::size_t node = tree.LzhParent[static_cast<std::size_t>(symbol + LzhNodes)];
-             node != LzhRoot;) {
-            const std::size_t parent = tree.LzhParent[node];
-            path[static_cast<std::size_t>(depth++)] = static_cast<std::uint8_t>(node - tree.LzhSon[parent]);
-            node = parent;
+        for (int slot = tree.LeafOf(symbol); slot != LzhRoot;) {
+            const int parent = tree.Above(slot);
+            path[static_cast<std::size_t>(depth++)] = static_cast<std::uint8_t>(slot - tree.Below(parent));
+            slot = parent;
         }
         while (depth > 0)
             writer.Put(path[static_cast<std::size_t>(--depth)], 1);
-        tree.LzhUpdate(symbol);
+        tree.Count(symbol);
     }
 
     void EncodePosition(std::size_t distance)
@@ -156,7 +154,7 @@ class TLzhEncoder
     std::vector<std::uint8_t> text;
     std::vector<std::ptrdiff_t> prev;
     std::vector<std::ptrdiff_t> head;
-    TLzhTree tree;
+    TLzhCodeTree tree;
     TBitWriter writer;
 };
 

@@ -6,230 +6,190 @@
 namespace
 {
 
-struct TPosTables {
-    std::array<std::uint16_t, 256> code{};
-    std::array<std::uint16_t, 256> len{};
+struct TDistanceTables {
+    std::array<std::uint16_t, 256> high{};
+    std::array<std::uint16_t, 256> bits{};
 };
 
 // The upper 6 bits u of a distance get a code of 3 to 8 bits: the shorter codes go to the nearer
 // distances. Each u takes 2^(8 - length) consecutive first-byte values, in increasing order of u.
-constexpr TPosTables MakePosTables()
+constexpr TDistanceTables MakeDistanceTables()
 {
-    TPosTables t;
+    TDistanceTables t;
     int first = 0;
     for (int u = 0; u < 64; ++u) {
         const int bits = u < 1 ? 3 : u < 4 ? 4 : u < 12 ? 5 : u < 24 ? 6 : u < 48 ? 7 : 8;
         for (int k = 0; k < 1 << (8 - bits); ++k, ++first) {
-            t.code[static_cast<std::size_t>(first)] = static_cast<std::uint16_t>(u << 6);
-            t.len[static_cast<std::size_t>(first)] = static_cast<std::uint16_t>(bits);
+            t.high[static_cast<std::size_t>(first)] = static_cast<std::uint16_t>(u << 6);
+            t.bits[static_cast<std::size_t>(first)] = static_cast<std::uint16_t>(bits);
         }
     }
     return t;
 }
-constexpr TPosTables PosTables = MakePosTables();
-static_assert(PosTables.code[0x1F] == 0 && PosTables.code[0x20] == 64 && PosTables.code[0xFF] == 63 << 6);
+constexpr TDistanceTables DistanceTables = MakeDistanceTables();
+static_assert(DistanceTables.high[0x1F] == 0 && DistanceTables.high[0x20] == 64 &&
+              DistanceTables.high[0xFF] == 63 << 6);
 
 // Most bytes one input byte can stand for: a match of 60 bytes costs at least one bit.
 constexpr std::size_t MaxExpansion = 8 * LzhLookAhead;
 
-// Reads the stream most significant bit first, refilling the 16-bit buffer one byte at a time whenever
-// 8 or fewer bits are left, so it always holds one byte more than it needs. Past the end of the input it
-// supplies zero bytes and counts them: the decoder refuses a stream as soon as it has used one of their
-// bits.
-class TLzhBitReader
+// The stream as a sequence of bits, most significant bit of each byte first. Reading past the end gives
+// zero bits without touching memory; the decoder asks afterwards whether it has used any of them.
+class TStreamBits
 {
   public:
-    explicit TLzhBitReader(std::span<const std::uint8_t> input) : input(input) {}
+    explicit TStreamBits(std::span<const std::uint8_t> input) : input(input) {}
 
-    int LzhGetBit()
+    unsigned Take(int count)
     {
-        Refill();
-        const int bit = buffer >> 15;
-        buffer = static_cast<std::uint16_t>(buffer << 1);
-        --count;
-        return bit;
+        unsigned value = 0;
+        for (int k = 0; k < count; ++k, ++position) {
+            const std::size_t byte = position / 8;
+            const unsigned bit = byte < input.size() ? input[byte] >> (7 - position % 8) & 1u : 0u;
+            value = value << 1 | bit;
+        }
+        return value;
     }
 
-    int LzhGetByte()
-    {
-        Refill();
-        const int byte = buffer >> 8;
-        buffer = static_cast<std::uint16_t>(buffer << 8);
-        count -= 8;
-        return byte;
-    }
-
-    // Bits handed out so far.
-    std::size_t UsedBits() const { return fetched * 8 - static_cast<std::size_t>(count); }
-    bool Overrun() const { return UsedBits() > input.size() * 8; }
+    bool PastTheEnd() const { return position > input.size() * 8; }
 
   private:
-    void Refill()
-    {
-        if (count > 8) return;
-        const std::uint8_t next = fetched < input.size() ? input[fetched] : 0;
-        ++fetched;
-        buffer = static_cast<std::uint16_t>(buffer | next << (8 - count));
-        count += 8;
-    }
-
     std::span<const std::uint8_t> input;
-    std::size_t fetched = 0;
-    std::uint16_t buffer = 0;
-    int count = 0;
+    std::size_t position = 0; // in bits
 };
 
-class TLzhDecoder
+// What a match copies from: position `at` of the output where at >= 0, and before the output the
+// history a stream starts with, LzhPreFill blanks right before it and zeros before those.
+std::uint8_t Earlier(std::span<const std::uint8_t> output, std::ptrdiff_t at)
+{
+    if (at >= 0) return output[static_cast<std::size_t>(at)];
+    return at >= -LzhPreFill ? LzhBlank : 0;
+}
+
+class TStreamReader
 {
   public:
-    explicit TLzhDecoder(std::span<const std::uint8_t> input) : reader(input) {}
+    explicit TStreamReader(std::span<const std::uint8_t> input) : bits(input) {}
 
-    void Decode(std::span<std::uint8_t> output)
+    // A literal byte (0..255) or a match (256 and up), found by walking the code tree down from its root.
+    int Symbol()
     {
-        tree.LzhStartHuff();
-        std::fill_n(ring.begin(), LzhPreFill, LzhBlank);
-        std::size_t r = LzhPreFill;
-        std::size_t n = 0;
-        while (n < output.size()) {
-            const int c = LzhDecodeChar();
-            if (c < 256) {
-                CheckInput();
-                output[n++] = static_cast<std::uint8_t>(c);
-                ring[r] = static_cast<std::uint8_t>(c);
-                r = (r + 1) & (LzhRingSize - 1);
-                continue;
-            }
-            const std::size_t start = (r - LzhDecodePosition() - 1) & (LzhRingSize - 1);
-            CheckInput();
-            const std::size_t length = static_cast<std::size_t>(c - 255 + LzhThreshold);
-            if (length > output.size() - n)
-                throw ELzhError("LZHUF stream: a match runs past the end of the unpacked data");
-            // Byte by byte, in order: a match may repeat the bytes it is writing.
-            for (std::size_t k = 0; k < length; ++k) {
-                const std::uint8_t b = ring[(start + k) & (LzhRingSize - 1)];
-                output[n++] = b;
-                ring[r] = b;
-                r = (r + 1) & (LzhRingSize - 1);
-            }
-        }
+        int slot = LzhRoot;
+        while (!tree.IsLeaf(slot))
+            slot = tree.Below(slot) + static_cast<int>(bits.Take(1));
+        const int symbol = tree.Below(slot);
+        tree.Count(symbol);
+        return symbol;
     }
 
-  private:
-    int LzhDecodeChar()
+    // How many bytes a match reaches back, minus one: the first byte selects the upper 6 bits and the
+    // length of their code; what that byte has left over begins the lower 6 bits.
+    std::size_t Distance()
     {
-        int c = tree.LzhSon[LzhRoot];
-        while (c < LzhNodes)
-            c = tree.LzhSon[static_cast<std::size_t>(c + reader.LzhGetBit())];
-        c -= LzhNodes;
-        tree.LzhUpdate(c);
-        return c;
+        const unsigned first = bits.Take(8);
+        const int more = DistanceTables.bits[first] - 2;
+        const unsigned low = (first << more | bits.Take(more)) & 63u;
+        return DistanceTables.high[first] | low;
     }
 
-    std::size_t LzhDecodePosition()
+    // The stream must hold every bit used so far.
+    void Check() const
     {
-        const int first = reader.LzhGetByte();
-        int i = first;
-        for (int n = PosTables.len[static_cast<std::size_t>(first)] - 2; n > 0; --n)
-            i = ((i << 1) + reader.LzhGetBit()) & 0xFFFF;
-        return PosTables.code[static_cast<std::size_t>(first)] | static_cast<std::size_t>(i & 63);
-    }
-
-    void CheckInput() const
-    {
-        if (reader.Overrun())
+        if (bits.PastTheEnd())
             throw ELzhError("LZHUF stream: the data ends before the unpacked size is reached");
     }
 
-    TLzhBitReader reader;
-    TLzhTree tree;
-    std::array<std::uint8_t, LzhRingSize> ring{};
+  private:
+    TStreamBits bits;
+    TLzhCodeTree tree;
 };
 
 } // namespace
 
-const std::array<std::uint16_t, 256> LzhPosCode = PosTables.code;
-const std::array<std::uint16_t, 256> LzhPosLen = PosTables.len;
+const std::array<std::uint16_t, 256> LzhDistanceHigh = DistanceTables.high;
+const std::array<std::uint16_t, 256> LzhDistanceBits = DistanceTables.bits;
 
-void TLzhTree::LzhStartHuff()
+TLzhCodeTree::TLzhCodeTree()
 {
-    for (int c = 0; c < LzhSymbols; ++c) {
-        LzhFreq[static_cast<std::size_t>(c)] = 1;
-        LzhSon[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(c + LzhNodes);
-        LzhParent[static_cast<std::size_t>(c + LzhNodes)] = static_cast<std::uint16_t>(c);
+    for (int symbol = 0; symbol < LzhSymbols; ++symbol) {
+        slots[Index(symbol)].weight = 1;
+        Hang(symbol, true, static_cast<std::uint16_t>(symbol));
     }
-    for (std::size_t i = 0, j = LzhSymbols; j < LzhNodes; i += 2, ++j) {
-        LzhFreq[j] = static_cast<std::uint16_t>(LzhFreq[i] + LzhFreq[i + 1]);
-        LzhSon[j] = static_cast<std::uint16_t>(i);
-        LzhParent[i] = LzhParent[i + 1] = static_cast<std::uint16_t>(j);
-    }
-    LzhFreq[LzhNodes] = 0xFFFF;
-    LzhParent[LzhRoot] = 0;
+    BuildAboveLeaves();
 }
 
-void TLzhTree::LzhUpdate(int symbol)
+void TLzhCodeTree::Hang(int to, bool leaf, std::uint16_t below)
 {
-    if (LzhFreq[LzhRoot] == LzhMaxFreq) LzhReconst();
-    std::size_t c = LzhParent[static_cast<std::size_t>(symbol + LzhNodes)];
-    do {
-        const std::uint16_t k = ++LzhFreq[c];
-        if (k > LzhFreq[c + 1]) {
-            // Move the node past the run of nodes it now outweighs, keeping the order.
-            std::size_t l = c + 1;
-            while (k > LzhFreq[l])
-                ++l;
-            --l;
-            LzhFreq[c] = LzhFreq[l];
-            LzhFreq[l] = k;
-
-            const std::uint16_t i = LzhSon[c];
-            LzhParent[i] = static_cast<std::uint16_t>(l);
-            if (i < LzhNodes) LzhParent[i + 1u] = static_cast<std::uint16_t>(l);
-
-            const std::uint16_t j = LzhSon[l];
-            LzhSon[l] = i;
-            LzhParent[j] = static_cast<std::uint16_t>(c);
-            if (j < LzhNodes) LzhParent[j + 1u] = static_cast<std::uint16_t>(c);
-            LzhSon[c] = j;
-
-            c = l;
-        }
-        c = LzhParent[c];
-    } while (c != 0);
+    TSlot &slot = slots[Index(to)];
+    slot.leaf = leaf;
+    slot.below = below;
+    const auto up = static_cast<std::uint16_t>(to);
+    if (leaf) {
+        leafSlot[below] = up;
+    } else {
+        slots[below].above = up;
+        slots[below + 1u].above = up;
+    }
 }
 
-void TLzhTree::LzhReconst()
+void TLzhCodeTree::BuildAboveLeaves()
 {
-    // The leaves, in node order, with their counts halved (rounded up).
-    std::size_t j = 0;
-    for (std::size_t i = 0; i < LzhNodes; ++i) {
-        if (LzhSon[i] >= LzhNodes) {
-            LzhFreq[j] = static_cast<std::uint16_t>((LzhFreq[i] + 1) / 2);
-            LzhSon[j] = LzhSon[i];
-            ++j;
+    // Huffman's rule on a list that stays sorted: the two lightest nodes not yet joined are always the
+    // next two slots, and their parent goes after every node that is no heavier than it.
+    for (int joined = 0, filled = LzhSymbols; filled < LzhNodes; joined += 2, ++filled) {
+        const auto weight = static_cast<std::uint16_t>(Weight(joined) + Weight(joined + 1));
+        const auto end = slots.begin() + filled;
+        const auto at = std::upper_bound(slots.begin(), end, weight,
+                                         [](std::uint16_t w, const TSlot &s) { return w < s.weight; });
+        std::move_backward(at, end, end + 1);
+        at->weight = weight;
+        at->leaf = false;
+        at->below = static_cast<std::uint16_t>(joined);
+    }
+    // Slots have moved: point every child and leaf at where its parent and itself now are.
+    for (int slot = 0; slot < LzhNodes; ++slot)
+        Hang(slot, IsLeaf(slot), slots[Index(slot)].below);
+    slots[LzhRoot].above = 0;
+}
+
+void TLzhCodeTree::HalveWeights()
+{
+    int leaves = 0;
+    for (const TSlot &slot : slots) {
+        if (!slot.leaf) continue;
+        TSlot &kept = slots[Index(leaves++)];
+        kept.weight = static_cast<std::uint16_t>((slot.weight + 1) / 2);
+        kept.leaf = true;
+        kept.below = slot.below;
+    }
+    BuildAboveLeaves();
+}
+
+void TLzhCodeTree::Exchange(int a, int b)
+{
+    const TSlot first = slots[Index(a)];
+    const TSlot second = slots[Index(b)];
+    Hang(a, second.leaf, second.below);
+    Hang(b, first.leaf, first.below);
+}
+
+void TLzhCodeTree::Count(int symbol)
+{
+    if (Weight(LzhRoot) == LzhMaxFreq) HalveWeights();
+    int slot = LeafOf(symbol);
+    while (slot != LzhRoot) {
+        // The last slot of this weight: no node above it is heavier by less than one.
+        int last = slot;
+        while (Weight(last + 1) == Weight(slot))
+            ++last;
+        if (last != slot) {
+            Exchange(slot, last);
+            slot = last;
         }
+        ++slots[Index(slot)].weight;
+        slot = Above(slot);
     }
-    // The inner nodes, each inserted where its count keeps the order.
-    for (std::size_t i = 0, n = LzhSymbols; n < LzhNodes; i += 2, ++n) {
-        const std::uint16_t f = static_cast<std::uint16_t>(LzhFreq[i] + LzhFreq[i + 1]);
-        LzhFreq[n] = f;
-        std::size_t k = n - 1;
-        while (f < LzhFreq[k])
-            --k;
-        ++k;
-        std::copy_backward(LzhFreq.begin() + static_cast<std::ptrdiff_t>(k),
-                           LzhFreq.begin() + static_cast<std::ptrdiff_t>(n),
-                           LzhFreq.begin() + static_cast<std::ptrdiff_t>(n + 1));
-        std::copy_backward(LzhSon.begin() + static_cast<std::ptrdiff_t>(k),
-                           LzhSon.begin() + static_cast<std::ptrdiff_t>(n),
-                           LzhSon.begin() + static_cast<std::ptrdiff_t>(n + 1));
-        LzhFreq[k] = f;
-        LzhSon[k] = static_cast<std::uint16_t>(i);
-    }
-    for (std::size_t i = 0; i < LzhNodes; ++i) {
-        const std::uint16_t k = LzhSon[i];
-        LzhParent[k] = static_cast<std::uint16_t>(i);
-        if (k < LzhNodes) LzhParent[k + 1u] = static_cast<std::uint16_t>(i);
-    }
+    ++slots[LzhRoot].weight;
 }
 
 void LzhDecode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output)
@@ -239,8 +199,26 @@ void LzhDecode(std::span<const std::uint8_t> input, std::span<std::uint8_t> outp
                         std::to_string(output.size()) + " unpacked bytes");
     // Decoding stops at the unpacked size: whatever follows the stream is not looked at, and a count of 0
     // reads nothing at all.
-    TLzhDecoder decoder(input);
-    decoder.Decode(output);
+    TStreamReader reader(input);
+    std::size_t done = 0;
+    while (done < output.size()) {
+        const int symbol = reader.Symbol();
+        if (symbol < 256) {
+            reader.Check();
+            output[done++] = static_cast<std::uint8_t>(symbol);
+            continue;
+        }
+        const std::size_t back = reader.Distance() + 1;
+        reader.Check();
+        const auto length = static_cast<std::size_t>(symbol - 256 + LzhShortestMatch);
+        if (length > output.size() - done)
+            throw ELzhError("LZHUF stream: a match runs past the end of the unpacked data");
+        // One byte after the other: a match that reaches back less than its length repeats what it has
+        // just written.
+        auto from = static_cast<std::ptrdiff_t>(done) - static_cast<std::ptrdiff_t>(back);
+        for (std::size_t k = 0; k < length; ++k)
+            output[done++] = Earlier(output, from++);
+    }
 }
 
 std::uint32_t PackedUnpackedSize(std::span<const std::uint8_t> packed)

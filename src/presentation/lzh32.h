@@ -18,44 +18,78 @@ class ELzhError : public std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-constexpr int LzhRingSize = 4096;            // positions are taken modulo this
+constexpr int LzhRingSize = 4096;            // a match reaches back at most this far
 constexpr int LzhLookAhead = 60;             // the longest match
-constexpr int LzhThreshold = 2;              // a match is at least LzhThreshold + 1 bytes long
+constexpr int LzhShortestMatch = 3;          // the shortest match
 constexpr int LzhSymbols = 314;              // 0..255 literal bytes, 256..313 matches of 3..60 bytes
-constexpr int LzhNodes = 2 * LzhSymbols - 1; // 627; the root is node LzhNodes - 1
-constexpr int LzhRoot = LzhNodes - 1;
-constexpr std::uint16_t LzhMaxFreq = 0x8000;           // the tree is rebuilt when the root's count reaches it
-constexpr int LzhPreFill = LzhRingSize - LzhLookAhead; // ring bytes 0..4035 start as blanks
+constexpr int LzhNodes = 2 * LzhSymbols - 1; // 627 nodes in the code tree
+constexpr int LzhRoot = LzhNodes - 1;        // the root's slot
+constexpr std::uint16_t LzhMaxFreq = 0x8000; // the root's weight at which the weights are halved
+// Before the data, a match may reach into this many blanks; the 60 bytes before those are zeros.
+constexpr int LzhPreFill = LzhRingSize - LzhLookAhead;
 constexpr std::uint8_t LzhBlank = 0x20;
 
 // The largest unpacked size a packed resource may claim; anything above is refused as absurd.
 constexpr std::uint32_t LzhMaxUnpacked = 64u << 20;
 
-// Distance codes, indexed by the first 8 bits of a code: the upper 6 bits of the distance (times 64)
-// and the length of their code in bits.
-extern const std::array<std::uint16_t, 256> LzhPosCode;
-extern const std::array<std::uint16_t, 256> LzhPosLen;
+// How the upper 6 bits of a match distance are coded, looked up by the first 8 bits that follow the
+// match's symbol: LzhDistanceHigh gives those 6 bits already shifted into place (times 64), and
+// LzhDistanceBits the length of their code (3 to 8 bits). The low 6 bits of the distance come next,
+// plain: the bits of the first byte the code leaves over, then as many further bits as it needs.
+extern const std::array<std::uint16_t, 256> LzhDistanceHigh;
+extern const std::array<std::uint16_t, 256> LzhDistanceBits;
 
-// The adaptive Huffman tree that coder and decoder keep in step. Node k's children are the nodes
-// LzhSon[k] and LzhSon[k] + 1; a son value of LzhNodes or more marks a leaf for symbol
-// (value - LzhNodes). LzhParent[LzhNodes + c] is the leaf node of symbol c. Frequencies never decrease
-// along the node order, and LzhFreq[LzhNodes] is a 0xFFFF sentinel.
-struct TLzhTree {
-    std::array<std::uint16_t, LzhNodes + 1> LzhFreq{};
-    std::array<std::uint16_t, LzhNodes> LzhSon{};
-    std::array<std::uint16_t, LzhNodes + LzhSymbols> LzhParent{};
+// The adaptive code of the literal and match-length symbols, which coder and decoder keep in step.
+//
+// The tree's LzhNodes nodes sit in slots sorted by weight, lightest first, with the root in the last
+// slot (LzhRoot). An inner node's two children always share neighbouring slots, so a node names only its
+// first child; walking down, bit 0 takes the first child and bit 1 the second. Every count keeps the
+// order: before a node gains weight it trades places (with everything below it) with the last slot of
+// its weight, so that the one step up cannot pass a heavier node. When the root's weight reaches
+// LzhMaxFreq every leaf's weight is halved, rounded up, and the inner nodes are built again from the
+// leaves.
+class TLzhCodeTree
+{
+  public:
+    // The tree a stream starts with: every symbol seen once.
+    TLzhCodeTree();
 
-    // The tree at the start of a stream: every symbol seen once.
-    void LzhStartHuff();
-    // Counts one more use of symbol c (0..313), rebuilding first when the root has reached LzhMaxFreq.
-    void LzhUpdate(int c);
-    // Halves every count and rebuilds the tree from its leaves.
-    void LzhReconst();
+    // One more use of symbol (0..LzhSymbols - 1).
+    void Count(int symbol);
+
+    std::uint16_t Weight(int slot) const { return slots[Index(slot)].weight; }
+    bool IsLeaf(int slot) const { return slots[Index(slot)].leaf; }
+    // A leaf's symbol, or an inner node's first child (the second is the slot after it).
+    int Below(int slot) const { return slots[Index(slot)].below; }
+    // The slot above; for the root, 0.
+    int Above(int slot) const { return slots[Index(slot)].above; }
+    int LeafOf(int symbol) const { return leafSlot[Index(symbol)]; }
+
+  private:
+    struct TSlot {
+        std::uint16_t weight = 0;
+        std::uint16_t below = 0;
+        std::uint16_t above = 0;
+        bool leaf = false;
+    };
+    static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+    // Lays the leaves (already in slots 0..LzhSymbols - 1, in weight order) out as a whole tree.
+    void BuildAboveLeaves();
+    void HalveWeights();
+    // Makes slot `to` hold a leaf (below: its symbol) or an inner node (below: its first child), and
+    // points whatever hangs there back up at `to`.
+    void Hang(int to, bool leaf, std::uint16_t below);
+    // Trades what hangs below two slots of the same weight.
+    void Exchange(int a, int b);
+
+    std::array<TSlot, LzhNodes> slots{};
+    std::array<std::uint16_t, LzhSymbols> leafSlot{};
 };
 
 // Decodes one whole stream from input into output, writing exactly output.size() bytes. A stream made
-// by the matching coder ends on its last byte; one input byte beyond it may be fetched and its bits
-// are never used. Bytes after the stream are not read, and an empty output reads nothing. Throws
+// by the matching coder ends on its last byte. Bytes after the stream are not read, and an empty output
+// reads nothing. Throws
 // ELzhError, having read only inside input and written only inside output, when the stream runs out
 // before the output is full or when a match would run past the end of the output.
 void LzhDecode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);

@@ -63,17 +63,23 @@ void ConvertRow24To32(const std::uint8_t *Src, std::uint32_t *Dest, std::int32_t
 namespace
 {
 
-// libjpeg reports fatal errors through error_exit, which must not return; the default one ends the
-// program. Ours jumps back to the decoder with the library's message. Warnings are not printed. Most are
-// harmless (stray bytes between two markers, an unknown JFIF revision), but some say that picture data is
-// missing or corrupt, and libjpeg makes up the pixels it could not decode: a truncated file is only a
-// warning to it, and is padded with grey. Those mark the picture as damaged.
-struct TJpegErrors {
-    jpeg_error_mgr Manager;
-    std::jmp_buf Jump;
+// What libjpeg tells the decoder while it works, reached through the decompressor's client_data.
+//
+// A fatal error must not return into libjpeg; its own handler would end the program. Ours keeps the
+// library's message and jumps back to the decoder. Warnings are not printed. Most are harmless (stray
+// bytes between two markers, an unknown JFIF revision), but some say that picture data is missing or
+// corrupt, and libjpeg makes up the pixels it could not decode: a truncated file is only a warning to it,
+// and is padded with grey. Those mark the picture as damaged.
+struct TJpegReport {
+    std::jmp_buf Failed;
     char Message[JMSG_LENGTH_MAX];
     bool DataLost;
 };
+
+TJpegReport &ReportOf(j_common_ptr jpeg)
+{
+    return *static_cast<TJpegReport *>(jpeg->client_data);
+}
 
 bool LosesData(int msgCode)
 {
@@ -89,23 +95,26 @@ bool LosesData(int msgCode)
     }
 }
 
-[[noreturn]] void JpegErrorExit(j_common_ptr cinfo)
+[[noreturn]] void GiveUp(j_common_ptr jpeg)
 {
-    auto *errors = reinterpret_cast<TJpegErrors *>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, errors->Message);
-    std::longjmp(errors->Jump, 1);
+    TJpegReport &report = ReportOf(jpeg);
+    jpeg->err->format_message(jpeg, report.Message);
+    std::longjmp(report.Failed, 1);
 }
 
-// Keeps the message of the first warning that loses data, or else of the first warning.
-void JpegEmitMessage(j_common_ptr cinfo, int msg_level)
+// Keeps the text of the first warning that loses data, or else of the first warning; trace messages
+// (a level of 0 or more) are ignored.
+void NoteWarning(j_common_ptr jpeg, int msg_level)
 {
-    if (msg_level >= 0) return; // trace messages
-    auto *errors = reinterpret_cast<TJpegErrors *>(cinfo->err);
-    const bool lost = LosesData(cinfo->err->msg_code);
-    if (cinfo->err->num_warnings == 0 || (lost && !errors->DataLost))
-        (*cinfo->err->format_message)(cinfo, errors->Message);
-    errors->DataLost = errors->DataLost || lost;
-    cinfo->err->num_warnings++;
+    if (msg_level >= 0) return;
+    TJpegReport &report = ReportOf(jpeg);
+    jpeg_error_mgr &err = *jpeg->err;
+    const bool lost = LosesData(err.msg_code);
+    const bool first = err.num_warnings == 0;
+    const bool firstLoss = lost && !report.DataLost;
+    if (first || firstLoss) err.format_message(jpeg, report.Message);
+    if (lost) report.DataLost = true;
+    ++err.num_warnings;
 }
 
 enum class TDecodeResult { Ok, LibraryError, WrongSize, Cmyk, Damaged };
@@ -116,59 +125,71 @@ struct TDecodeInfo {
     char Message[JMSG_LENGTH_MAX] = {};
 };
 
-// Plain C in spirit: no object with a destructor lives in this frame, so the long jump out of libjpeg
-// skips nothing that needs cleaning up. The decompressor is destroyed on every path.
+// What the header says against what the caller expects, before any pixel is decoded.
+TDecodeResult CheckHeader(const jpeg_decompress_struct &jpeg, JDIMENSION Width, JDIMENSION Height)
+{
+    if (jpeg.image_width != Width || jpeg.image_height != Height) return TDecodeResult::WrongSize;
+    if (jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK) return TDecodeResult::Cmyk;
+    return TDecodeResult::Ok;
+}
+
+// Reads the header, checks it and decodes every row into Dest, bottom-up as a bitmap keeps them. An
+// error in libjpeg leaves this function by a long jump, so nothing here may need cleaning up.
+TDecodeResult ReadPicture(jpeg_decompress_struct &jpeg, std::FILE *file, std::uint32_t *Dest,
+                          JDIMENSION Width, JDIMENSION Height, TDecodeInfo &info)
+{
+    jpeg_stdio_src(&jpeg, file);
+    jpeg_read_header(&jpeg, TRUE);
+    info.FoundWidth = jpeg.image_width;
+    info.FoundHeight = jpeg.image_height;
+    if (const TDecodeResult header = CheckHeader(jpeg, Width, Height); header != TDecodeResult::Ok)
+        return header;
+    // Blue, green, red per pixel: the order of a 24-bit bitmap row. Grayscale widens to grey.
+    jpeg.out_color_space = JCS_EXT_BGR;
+    jpeg.scale_num = 1;
+    jpeg.scale_denom = 1;
+    jpeg_start_decompress(&jpeg);
+    if (jpeg.output_width != Width || jpeg.output_height != Height || jpeg.output_components != 3)
+        return TDecodeResult::WrongSize;
+    JSAMPARRAY line =
+        jpeg.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&jpeg), JPOOL_IMAGE, Width * 3, 1);
+    JDIMENSION rows = 0;
+    while (rows < Height && jpeg_read_scanlines(&jpeg, line, 1) == 1) {
+        ConvertRow24To32(line[0], Dest, static_cast<std::int32_t>(Height - 1 - rows),
+                         static_cast<std::int32_t>(Width));
+        ++rows;
+    }
+    if (rows != Height) return TDecodeResult::Damaged;
+    jpeg_finish_decompress(&jpeg);
+    // Every row, and all of them from the file's own data: warnings that lose nothing do not count.
+    return ReportOf(reinterpret_cast<j_common_ptr>(&jpeg)).DataLost ? TDecodeResult::Damaged
+                                                                    : TDecodeResult::Ok;
+}
+
+// The decompressor, its error manager and the report live here, where a failure in libjpeg returns to;
+// the decompressor is destroyed on every path.
 TDecodeResult DecodeJpeg(std::FILE *file, std::uint32_t *Dest, JDIMENSION Width, JDIMENSION Height,
                          TDecodeInfo &info)
 {
-    jpeg_decompress_struct cinfo;
-    TJpegErrors errors;
-    cinfo.err = jpeg_std_error(&errors.Manager);
-    errors.Manager.error_exit = JpegErrorExit;
-    errors.Manager.emit_message = JpegEmitMessage;
-    errors.Message[0] = '\0';
-    errors.DataLost = false;
-    if (setjmp(errors.Jump)) {
-        std::memcpy(info.Message, errors.Message, sizeof info.Message);
-        jpeg_destroy_decompress(&cinfo);
-        return TDecodeResult::LibraryError;
+    jpeg_decompress_struct jpeg;
+    jpeg_error_mgr err;
+    TJpegReport report;
+    report.Message[0] = '\0';
+    report.DataLost = false;
+    jpeg.err = jpeg_std_error(&err);
+    err.error_exit = GiveUp;
+    err.emit_message = NoteWarning;
+    jpeg.client_data = &report; // kept by jpeg_create_decompress
+    TDecodeResult result;
+    if (setjmp(report.Failed) != 0) {
+        result = TDecodeResult::LibraryError;
+    } else {
+        jpeg_create_decompress(&jpeg);
+        result = ReadPicture(jpeg, file, Dest, Width, Height, info);
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
-    jpeg_read_header(&cinfo, TRUE);
-    info.FoundWidth = cinfo.image_width;
-    info.FoundHeight = cinfo.image_height;
-    if (cinfo.image_width != Width || cinfo.image_height != Height) {
-        jpeg_destroy_decompress(&cinfo);
-        return TDecodeResult::WrongSize;
-    }
-    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
-        jpeg_destroy_decompress(&cinfo);
-        return TDecodeResult::Cmyk;
-    }
-    // Blue, green, red per pixel: the order of a 24-bit bitmap row. Grayscale widens to grey pixels.
-    cinfo.out_color_space = JCS_EXT_BGR;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = 1;
-    jpeg_start_decompress(&cinfo);
-    if (cinfo.output_width != Width || cinfo.output_height != Height || cinfo.output_components != 3) {
-        jpeg_destroy_decompress(&cinfo);
-        return TDecodeResult::WrongSize;
-    }
-    JSAMPARRAY row =
-        (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, Width * 3, 1);
-    while (cinfo.output_scanline < Height) {
-        const JDIMENSION y = cinfo.output_scanline;
-        if (jpeg_read_scanlines(&cinfo, row, 1) != 1) break;
-        ConvertRow24To32(row[0], Dest, static_cast<std::int32_t>(Height - 1 - y),
-                         static_cast<std::int32_t>(Width));
-    }
-    // Every row, and all of them from the file's own data: warnings that lose nothing do not count.
-    const bool complete = cinfo.output_scanline == Height;
-    if (complete) jpeg_finish_decompress(&cinfo);
-    std::memcpy(info.Message, errors.Message, sizeof info.Message);
-    jpeg_destroy_decompress(&cinfo);
-    return complete && !errors.DataLost ? TDecodeResult::Ok : TDecodeResult::Damaged;
+    std::memcpy(info.Message, report.Message, sizeof info.Message);
+    jpeg_destroy_decompress(&jpeg);
+    return result;
 }
 
 std::string Describe(const std::filesystem::path &FileName)

@@ -89,11 +89,11 @@ TEST(Lzh32, DistanceCodesFollowTheirLengthRule)
     // Per upper 6 bits: the code length and how many first-byte values it takes.
     std::vector<int> values(64, 0);
     for (int b = 0; b < 256; ++b) {
-        const int u = LzhPosCode[static_cast<std::size_t>(b)] >> 6;
+        const int u = LzhDistanceHigh[static_cast<std::size_t>(b)] >> 6;
         ++values[static_cast<std::size_t>(u)];
-        EXPECT_EQ(LzhPosCode[static_cast<std::size_t>(b)] & 63, 0);
+        EXPECT_EQ(LzhDistanceHigh[static_cast<std::size_t>(b)] & 63, 0);
         if (b > 0) {
-            EXPECT_GE(u, LzhPosCode[static_cast<std::size_t>(b - 1)] >> 6) << "in increasing order";
+            EXPECT_GE(u, LzhDistanceHigh[static_cast<std::size_t>(b - 1)] >> 6) << "in increasing order";
         }
     }
     const struct {
@@ -101,45 +101,45 @@ TEST(Lzh32, DistanceCodesFollowTheirLengthRule)
     } cases[] = {{0, 3, 0x00},  {1, 4, 0x20},  {2, 4, 0x30},  {3, 4, 0x40},  {4, 5, 0x50},  {11, 5, 0x88},
                  {12, 6, 0x90}, {23, 6, 0xBC}, {24, 7, 0xC0}, {47, 7, 0xEE}, {48, 8, 0xF0}, {63, 8, 0xFF}};
     for (const auto &c : cases) {
-        EXPECT_EQ(LzhPosCode[static_cast<std::size_t>(c.first)], c.u << 6) << "u " << c.u;
-        EXPECT_EQ(LzhPosLen[static_cast<std::size_t>(c.first)], c.length) << "u " << c.u;
+        EXPECT_EQ(LzhDistanceHigh[static_cast<std::size_t>(c.first)], c.u << 6) << "u " << c.u;
+        EXPECT_EQ(LzhDistanceBits[static_cast<std::size_t>(c.first)], c.length) << "u " << c.u;
         EXPECT_EQ(values[static_cast<std::size_t>(c.u)], 1 << (8 - c.length)) << "u " << c.u;
     }
 }
 
 TEST(Lzh32, TreeKeepsItsShapeThroughUpdatesAndRebuilds)
 {
-    TLzhTree tree;
-    tree.LzhStartHuff();
-    EXPECT_EQ(tree.LzhFreq[LzhRoot], LzhSymbols);
-    EXPECT_EQ(tree.LzhFreq[LzhNodes], 0xFFFF);
+    TLzhCodeTree tree;
+    EXPECT_EQ(tree.Weight(LzhRoot), LzhSymbols);
 
     auto checkShape = [&tree](const char *when) {
         std::vector<int> leaves(LzhSymbols, 0);
-        for (std::size_t k = 0; k < LzhNodes; ++k) {
+        for (int k = 0; k < LzhNodes; ++k) {
             if (k > 0) {
-                ASSERT_LE(tree.LzhFreq[k - 1], tree.LzhFreq[k]) << when << ": order at node " << k;
+                ASSERT_LE(tree.Weight(k - 1), tree.Weight(k)) << when << ": order at slot " << k;
             }
-            const std::uint16_t s = tree.LzhSon[k];
-            if (s >= LzhNodes) {
-                ++leaves[s - LzhNodes];
-                ASSERT_EQ(tree.LzhParent[s], k) << when;
+            const int below = tree.Below(k);
+            if (tree.IsLeaf(k)) {
+                ++leaves[static_cast<std::size_t>(below)];
+                ASSERT_EQ(tree.LeafOf(below), k) << when;
             } else {
-                ASSERT_EQ(tree.LzhFreq[k], tree.LzhFreq[s] + tree.LzhFreq[s + 1u]) << when << ": node " << k;
-                ASSERT_EQ(tree.LzhParent[s], k) << when;
-                ASSERT_EQ(tree.LzhParent[s + 1u], k) << when;
+                ASSERT_EQ(tree.Weight(k), tree.Weight(below) + tree.Weight(below + 1))
+                    << when << ": slot " << k;
+                ASSERT_EQ(tree.Above(below), k) << when;
+                ASSERT_EQ(tree.Above(below + 1), k) << when;
             }
         }
         for (int n : leaves)
             ASSERT_EQ(n, 1) << when << ": every symbol has one leaf";
     };
+    checkShape("at the start");
 
     // Skewed symbols, as real data has them, until the root reaches the rebuild mark.
     std::mt19937 rng(3);
     std::geometric_distribution<int> skew(0.05);
     int updates = 0;
-    while (tree.LzhFreq[LzhRoot] < LzhMaxFreq) {
-        tree.LzhUpdate(std::min(skew(rng), LzhSymbols - 1));
+    while (tree.Weight(LzhRoot) < LzhMaxFreq) {
+        tree.Count(std::min(skew(rng), LzhSymbols - 1));
         if (++updates % 4096 == 0) checkShape("updates");
     }
     checkShape("at the mark");
@@ -147,11 +147,11 @@ TEST(Lzh32, TreeKeepsItsShapeThroughUpdatesAndRebuilds)
 
     // The next update rebuilds first (halving every count, rounded up), then counts its symbol.
     int halved = 0;
-    for (std::size_t k = 0; k < LzhNodes; ++k)
-        if (tree.LzhSon[k] >= LzhNodes) halved += (tree.LzhFreq[k] + 1) / 2;
-    tree.LzhUpdate(5);
+    for (int k = 0; k < LzhNodes; ++k)
+        if (tree.IsLeaf(k)) halved += (tree.Weight(k) + 1) / 2;
+    tree.Count(5);
     checkShape("after the rebuild");
-    EXPECT_EQ(tree.LzhFreq[LzhRoot], halved + 1);
+    EXPECT_EQ(tree.Weight(LzhRoot), halved + 1);
 }
 
 TEST(Lzh32, HandMadeStreamsDecodeAsTheFormatSays)
@@ -175,16 +175,26 @@ TEST(Lzh32, HandMadeStreamsDecodeAsTheFormatSays)
         LzhDecode(s.Finish(), out);
         EXPECT_EQ(out, FromText("     "));
     }
+    // Before the data lie 4036 blanks and, further back, 60 zeros: a first match of 3 that reaches back
+    // 4037 bytes takes one zero and two blanks.
+    {
+        BitSink s;
+        s.PutAll(FreshCode(256 + 3 - 3));
+        s.Put(0xFF, 8);      // upper distance bits 63: code 11111111
+        s.Put(4036 & 63, 6); // lower bits
+        Bytes out(3);
+        LzhDecode(s.Finish(), out);
+        EXPECT_EQ(out, (Bytes{0, ' ', ' '}));
+    }
     // A literal, then a match of 4 at distance 0: the literal repeats, one byte at a time.
     {
         BitSink s;
         s.PutAll(FreshCode('x'));
-        TLzhTree tree; // the tree after the literal, to find the match symbol's code
-        tree.LzhStartHuff();
-        tree.LzhUpdate('x');
+        TLzhCodeTree tree; // the tree after the literal, to find the match symbol's code
+        tree.Count('x');
         std::vector<int> up;
-        for (std::size_t k = tree.LzhParent[LzhNodes + 256 + 1]; k != LzhRoot; k = tree.LzhParent[k])
-            up.push_back(static_cast<int>(k - tree.LzhSon[tree.LzhParent[k]]));
+        for (int k = tree.LeafOf(256 + 1); k != LzhRoot; k = tree.Above(k))
+            up.push_back(k - tree.Below(tree.Above(k)));
         s.PutAll({up.rbegin(), up.rend()});
         s.Put(0, 3);
         s.Put(0, 6);

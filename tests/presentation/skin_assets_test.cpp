@@ -1,20 +1,19 @@
 // The skin pictures shipped in DATA/ (made by tools/gen_skins): each decodes at the exact size the board
 // drawing loads it into, and the disc and help sheets hold their pictures in the bands the drawing reads.
 
+#include "jpeg_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
-
-// libjpeg needs FILE and size_t declared first.
-#include <jpeglib.h>
 
 namespace
 {
@@ -25,53 +24,16 @@ constexpr int kSq = 61;
 // Two copies of one picture differ this little after compression (a block may span two squares).
 constexpr double kSame = 4.0;
 
-struct Picture {
-    int width = 0, height = 0, components = 0;
-    std::vector<unsigned char> pixels; // rows top-down, `components` bytes per pixel
-};
-
-struct ErrorJump {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void jumpOnError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorJump *>(cinfo->err)->jump, 1);
-}
+using Picture = TJpegPixels;
 
 // Decodes a JPEG file; false when it is missing or damaged.
 bool decode(const std::filesystem::path &path, Picture &picture)
 {
-    std::FILE *file = std::fopen(path.string().c_str(), "rb");
-    if (!file) return false;
-    jpeg_decompress_struct cinfo{};
-    ErrorJump error{};
-    cinfo.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jumpOnError;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(file);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    picture.width = int(cinfo.output_width);
-    picture.height = int(cinfo.output_height);
-    picture.components = cinfo.output_components;
-    picture.pixels.resize(std::size_t(picture.width) * picture.height * picture.components);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row =
-            &picture.pixels[std::size_t(cinfo.output_scanline) * picture.width * picture.components];
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(file);
-    return true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::vector<unsigned char> file{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    return PixelsOfJpeg(file, picture);
 }
 
 Picture load(const std::string &name)
@@ -89,7 +51,7 @@ struct Square {
     int channel(int x, int y, int c) const
     {
         const int px = frame * kSq + x, py = band * kSq + y;
-        return sheet->pixels[(std::size_t(py) * sheet->width + px) * 3 + std::size_t(c)];
+        return sheet->bytes[(std::size_t(py) * sheet->width + px) * 3 + std::size_t(c)];
     }
     // Mean of one channel over the square's centre (where a disc lies), or over all of it.
     std::array<double, 3> mean(int inset) const
@@ -214,7 +176,7 @@ TEST(SkinAssets, DarkPlaceLinesBreakForEveryLabel)
     ASSERT_EQ(vertical.height, 490);
     auto brightness = [](const Picture &p, int x, int y) {
         const std::size_t at = (std::size_t(y) * p.width + x) * 3;
-        return (p.pixels[at] + p.pixels[at + 1] + p.pixels[at + 2]) / 3.0;
+        return (p.bytes[at] + p.bytes[at + 1] + p.bytes[at + 2]) / 3.0;
     };
     constexpr double kDark = 70, kLit = 110;
     // A strip: its picture, the picture column (vertical strips) or row (horizontal ones) of each line's
