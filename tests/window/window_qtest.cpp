@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,7 +26,6 @@
 
 #include "common/read_only_folder.h"
 #include "common/stale_lock.h"
-#include "engine/file_replace.h"
 #include "platform/file_size_limit.h"
 #include "support_qt/modal_answer.h"
 #include "window/MenuImages.h"
@@ -532,25 +532,54 @@ TEST_F(WindowTest, AStaleLockInAReadOnlyFolderNeitherHoldsTheCloseNorLosesTheRun
     }
 }
 
+// How often a file was put in place (renamed onto its name or made) since the counter began to watch its
+// folder, as the kernel tells it (inotify): once for each write of QSettings, whatever it does before.
+class TFileReplacements
+{
+  public:
+    explicit TFileReplacements(const QString &file) : name(QFileInfo(file).fileName().toLocal8Bit())
+    {
+        fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        EXPECT_GE(::inotify_add_watch(fd, QFileInfo(file).path().toLocal8Bit().constData(),
+                                      IN_MOVED_TO | IN_CREATE),
+                  0);
+    }
+    ~TFileReplacements() { ::close(fd); }
+    TFileReplacements(const TFileReplacements &) = delete;
+    TFileReplacements &operator=(const TFileReplacements &) = delete;
+
+    int Count()
+    {
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && name == event->name) ++count;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return count;
+    }
+
+  private:
+    QByteArray name;
+    int fd = -1;
+    int count = 0;
+};
+
 // Everything the end of the program writes (the window's values, the statistics, the settings dialog's
-// values) goes into the settings file in one replacement of the file.
-TEST_F(WindowTest, TheCloseWritesEverythingInOneReplacementOfTheFile)
+// values) goes into the settings file in one write.
+TEST_F(WindowTest, TheCloseWritesEverythingInOneWriteOfTheFile)
 {
     Store({{"options/level", "2"}});
     Start();
     StatTable.Set(1, 5, StatGames, 9);
     Level = 6;
-    static int replacements = 0;
-    replacements = 0;
-    OnReplaceStep = [](ReplaceStep step) {
-        if (step == ReplaceStep::Renamed) ++replacements;
-        return 0;
-    };
+    TFileReplacements replacements(Registry().Location());
     form->close();
     form.reset();
     FreeSideDlg();
-    OnReplaceStep = nullptr;
-    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(replacements.Count(), 1);
     EXPECT_EQ(StoredText("options", "level"), "6");
     EXPECT_EQ(StoredText("options", "moves"), "yes");
     StatTable.Clear();
