@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QSettings>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -200,6 +201,36 @@ QSettingsWrite WriteWithQSettings(const QString &file, const SettingsValues &cha
     return {settings.status(), error};
 }
 
+// Whether name is base followed by "." and the six letters and digits of a temporary file's name, as
+// QSaveFile names the file it writes before renaming it over its target.
+bool IsTemporaryOf(const std::string &name, const std::string &base)
+{
+    constexpr std::size_t Letters = 6;
+    if (name.size() != base.size() + 1 + Letters || name.compare(0, base.size(), base) != 0 ||
+        name[base.size()] != '.')
+        return false;
+    for (std::size_t i = base.size() + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// Removes what writes killed while they wrote the file left beside it: the temporary files of QSaveFile
+// (of the file, and of its trial copy), and the trial copy with its lock. Called under the file's lock: no
+// QSettings is writing the file, and no copy of the game its trial copy.
+void RemoveLeftovers(const fs::path &target, const fs::path &folder, const QString &trialName)
+{
+    QFile::remove(trialName);
+    QFile::remove(trialName + QStringLiteral(".lock"));
+    const std::string base = target.filename().string();
+    const std::string trialBase = base + ".trial";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if ((IsTemporaryOf(name, base) || IsTemporaryOf(name, trialBase)) && it->is_regular_file(ec))
+            fs::remove(it->path(), ec);
+    }
+}
+
 // QSettings writes changes into a copy of the file beside it, and the size of the result is measured;
 // the copy is removed again. Fails where the copy did not fit: QSettings would have told success while it
 // replaced the file with one cut short.
@@ -208,10 +239,7 @@ StoreFailure WriteTrial(const QString &file, const fs::path &target, const fs::p
 {
     const QString trialName = file + QStringLiteral(".trial");
     const fs::path trial(QFile::encodeName(trialName).toStdString());
-    // What a write killed at this step left. The settings file's lock is held: no other copy of the game is
-    // at this step now.
-    QFile::remove(trialName);
-    QFile::remove(trialName + QStringLiteral(".lock"));
+    RemoveLeftovers(target, folder, trialName);
     if (fs::exists(target) && !QFile::copy(file, trialName)) {
         QFile::remove(trialName);
         if (OutOfRoom(folder)) return DiskFull(folder);

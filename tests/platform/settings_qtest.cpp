@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
+#include <climits>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -891,6 +893,18 @@ TEST_F(SettingsFolderTest, UnderAFileSizeLimitAWriteFailsAndTheProgramGoesOn)
     EXPECT_EQ(Registry(file).ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "2");
 }
 
+// The close's values and the settings dialog's, in one write.
+bool WriteCloseAndDialog(const QString &file)
+{
+    DialogSettings dialog;
+    dialog.levelItem = 7;
+    dialog.board8x8 = false;
+    Registry reg(file);
+    WriteCloseSettings(reg, SettingsFields{}, false, true);
+    WriteDialogSettings(reg, dialog);
+    return reg.Flush();
+}
+
 // The close's values and the settings dialog's go into one write, and a kill at any moment of that write
 // leaves the file wholly old or wholly new; the next write, after the killed one's stale lock and trial
 // copy, succeeds and leaves nothing behind. Killed at each step of the write's own, and then at moments
@@ -898,15 +912,7 @@ TEST_F(SettingsFolderTest, UnderAFileSizeLimitAWriteFailsAndTheProgramGoesOn)
 TEST_F(SettingsFolderTest, AKillAtAnyStepOfTheWriteLeavesTheFileWhollyOldOrWhollyNew)
 {
     StatTable.Set(1, 4, StatWins, 3);
-    DialogSettings dialog;
-    dialog.levelItem = 7;
-    dialog.board8x8 = false;
-    auto writeAll = [this, &dialog] {
-        Registry reg(file);
-        WriteCloseSettings(reg, SettingsFields{}, false, true);
-        WriteDialogSettings(reg, dialog);
-        return reg.Flush();
-    };
+    auto writeAll = [this] { return WriteCloseAndDialog(file); };
     const QByteArray old = ReadBytes(file);
     ASSERT_TRUE(writeAll());
     const QByteArray fresh = ReadBytes(file);
@@ -986,6 +992,91 @@ TEST_F(SettingsFolderTest, AKillAtAnyStepOfTheWriteLeavesTheFileWhollyOldOrWholl
     std::printf("killed during writes 40 times (a write takes %lld us): the file was whole, with the one set "
                 "%d times and the other %d times\n",
                 static_cast<long long>(writeUs), freshSeen, otherSeen);
+}
+
+// Runs write in a child process and kills it as it is about to make its call-th system call, counted from
+// the start of write (the kernel stops it there for this process, which traces it). Returns how many system
+// calls write made when it ran to its end before call came; -1 where the child cannot be traced.
+int KillBeforeSystemCall(int call, const std::function<void()> &write)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) std::_Exit(77);
+        ::raise(SIGSTOP);
+        write();
+        std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSTOPPED(status)) return -1;
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    int calls = 0;
+    long pass = 0; // a signal stopped on its way to the child goes on to it
+    for (;;) {
+        ::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void *>(pass));
+        pass = 0;
+        if (::waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) return calls;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            pass = WSTOPSIG(status);
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0 ||
+            info.op != PTRACE_SYSCALL_INFO_ENTRY)
+            continue;
+        if (++calls == call) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return calls;
+        }
+    }
+}
+
+// A kill before any system call of the write, one run for each: the file is wholly old or wholly new, and
+// the next write succeeds and leaves nothing behind.
+TEST_F(SettingsFolderTest, AKillBeforeAnySystemCallOfTheWriteLeavesTheFileWhollyOldOrWhollyNew)
+{
+    StatTable.Set(1, 4, StatWins, 3);
+    const QByteArray old = ReadBytes(file);
+    ASSERT_TRUE(WriteCloseAndDialog(file));
+    const QByteArray fresh = ReadBytes(file);
+    auto restoreOld = [&] {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(old);
+    };
+    auto write = [this] { WriteCloseAndDialog(file); };
+    restoreOld();
+    const int calls = KillBeforeSystemCall(INT_MAX, write);
+    if (calls < 0) GTEST_SKIP() << "a child cannot be traced here";
+    ASSERT_EQ(ReadBytes(file), fresh);
+    int oldSeen = 0, freshSeen = 0;
+    qint64 longestNext = 0;
+    for (int call = 1; call <= calls; ++call) {
+        SCOPED_TRACE(call);
+        restoreOld();
+        KillBeforeSystemCall(call, write);
+        const QByteArray after = ReadBytes(file);
+        EXPECT_TRUE(after == old || after == fresh);
+        (after == fresh ? freshSeen : oldSeen)++;
+        // An empty lock file the kill left is taken for stale once a second old (a test of its own shows
+        // that): here it is made that old at once.
+        for (const QString &lock : QDir(folder).entryList({QStringLiteral("*.lock")}, QDir::Files)) {
+            QFile f(folder + QLatin1Char('/') + lock);
+            if (f.size() == 0 && f.open(QIODevice::ReadWrite))
+                f.setFileTime(QDateTime::currentDateTime().addSecs(-2), QFileDevice::FileModificationTime);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(WriteCloseAndDialog(file));
+        longestNext = std::max(longestNext, timer.elapsed());
+        EXPECT_LT(timer.elapsed(), 20000);
+        EXPECT_EQ(ReadBytes(file), fresh);
+        EXPECT_EQ(FilesInFolder().join(QLatin1Char(' ')).toStdString(), "store.conf");
+    }
+    std::printf("killed before each of the %d system calls of the write: the old file %d times, the new one "
+                "%d times; the next write took %lld ms at most\n",
+                calls, oldSeen, freshSeen, static_cast<long long>(longestNext));
 }
 
 } // namespace
