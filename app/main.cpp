@@ -2,6 +2,7 @@
 // the message loop until the main window closes, and ends.
 #include "engine/engine_unit.h"
 #include "platform/file_size_limit.h"
+#include "platform/termination_signals.h"
 #include "window/MenuImages.h"
 #include "window/ReversiForm.h"
 #include "window/dialogs/SideDlg.h"
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velto Reversi"));
     QApplication::setWindowIcon(ApplicationIcon());
+    // From here on SIGTERM (kill, the end of the desktop session), SIGHUP and SIGINT end the program through
+    // its close, which saves what it saves and asks nothing.
+    TTerminationSignals endSignals;
 
     // The splash window shows while the program starts.
     auto StartUpForm = std::make_unique<TStartUpForm>();
@@ -44,12 +48,15 @@ int main(int argc, char **argv)
     StartUpForm->hide();
     StartUpForm.reset();
 
-    // The message loop, until the main window closes (at once when its creation asked to end).
+    // The message loop, until the main window closes (at once when its creation asked to end, or a signal
+    // asked the program to end meanwhile).
+    endSignals.OnArrival([&form] { form->EndWithoutAsking(); });
     int result = 0;
-    if (!form->TerminateRequested()) {
+    if (!form->TerminateRequested() && !endSignals.Arrived()) {
         form->show();
         result = QApplication::exec();
     }
+    endSignals.OnArrival(nullptr);
     // The main window goes first, then the dialogs (the main window's close has written the settings
     // dialog's values with its own).
     form.reset();

@@ -1,6 +1,6 @@
 // Replacing the whole contents of a file so that, whatever happens meanwhile (a failed write, a kill, a
-// power loss), the file holds either its old bytes or all of the new ones. Used by the match save and by
-// the settings store.
+// power loss), the file holds either its old bytes or all of the new ones. Used by the match save; the
+// settings store (which QSettings writes) tells its failures in the same words (WriteProblem).
 //
 // The new bytes go to a temporary file beside the target, "NAME.saving" ("NAME.saving1", 2, ... while that
 // name is taken), which is flushed to the disk and renamed over the target; the folder is flushed after

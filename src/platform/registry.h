@@ -3,8 +3,8 @@
 // under the user's configuration folder ("Velto Reversi.conf"), in QSettings' INI format.
 //
 // Each reader and writer opens the key, does its work and closes it again. Values written through a key are
-// held by it and go into the file together, in one replacement of the whole file (platform/settings_file.h),
-// when Flush is called, or else when the key is closed.
+// held by it and go into the file together, in one write of QSettings (platform/settings_file.h), when
+// Flush is called, or else when the key is closed.
 #pragma once
 
 #include "platform/settings_file.h"
@@ -56,9 +56,10 @@ class Registry
     // Stores a value of the key once more under another name, with its type and contents as they are.
     void CopyValue(const QString &from, const QString &to);
 
-    // Writes every value written through this key and not yet in the file, all in one replacement of the
-    // file; the file's other values stay as they are there. It never waits for good: a read-only file or
-    // folder fails at once, a lock file held by another program is waited for SettingsLockWait at most.
+    // Writes every value written through this key and not yet in the file, all in one write of QSettings;
+    // the file's other values stay as they are there. It never waits for good: a read-only file or folder
+    // and a full disk fail at once, a lock file held by another program is waited for SettingsLockWait at
+    // most.
     // False when the file could not be written: Failure() says why, and the values stay held for a later
     // Flush. True when there was nothing to write.
     bool Flush();

@@ -2,198 +2,42 @@
 
 #include "engine/file_replace.h"
 
-#include <QDataStream>
 #include <QFile>
-#include <QIODevice>
 #include <QLockFile>
-#include <QPoint>
-#include <QRect>
 #include <QSettings>
-#include <QSize>
-#include <QStringEncoder>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace std::chrono;
 
 std::chrono::milliseconds SettingsLockWait{3000};
+void (*OnSettingsWriteStep)(SettingsWriteStep step) = nullptr;
 
 namespace
 {
+// An empty lock file this old is one a program was killed with between making and filling it: nobody
+// holds it, though it names no program that could be found gone.
+constexpr auto EmptyLockAge = seconds(1);
+// How often a held lock is tried again while the write waits for it.
+constexpr auto LockRetryPause = milliseconds(20);
 
-// --- The text -------------------------------------------------------------------------------------------
-// QSettings' INI format: a key keeps letters, digits, "_", "-" and "." and writes "/" as "\", any other
-// character as %XX (up to U+00FF) or %UXXXX; a value is text with C-like escapes, quoted when it holds ";",
-// "," or "=" or begins or ends with a blank, and other types are marked ("@ByteArray(...)", "@Variant(...)",
-// ...). Lists are their items' texts joined by ", ".
-
-bool IsAsciiLetterOrDigit(char16_t c)
+void Reached(SettingsWriteStep step)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (OnSettingsWriteStep) OnSettingsWriteStep(step);
 }
-
-bool IsHexDigit(char16_t c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-void AppendKey(QByteArray &out, const QString &key)
-{
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    for (const QChar qc : key) {
-        const char16_t c = qc.unicode();
-        if (c == '/') {
-            out += '\\';
-        } else if (IsAsciiLetterOrDigit(c) || c == '_' || c == '-' || c == '.') {
-            out += static_cast<char>(c);
-        } else if (c <= 0xFF) {
-            out += '%';
-            out += Hex[c >> 4];
-            out += Hex[c & 0xF];
-        } else {
-            out += "%U";
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out += Hex[(c >> shift) & 0xF];
-        }
-    }
-}
-
-// A value as the text QSettings stores for it, before the escapes.
-QString ValueText(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::UnknownType:
-        return QStringLiteral("@Invalid()");
-    case QMetaType::QByteArray:
-        return QStringLiteral("@ByteArray(") + QString::fromLatin1(v.toByteArray()) + QLatin1Char(')');
-    case QMetaType::QString:
-    case QMetaType::QKeySequence:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Bool:
-    case QMetaType::Float:
-    case QMetaType::Double: {
-        const QString text = v.toString();
-        if (text.contains(QChar::Null)) return QStringLiteral("@String(") + text + QLatin1Char(')');
-        return text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text;
-    }
-    case QMetaType::QRect: {
-        const QRect r = v.toRect();
-        return QString::asprintf("@Rect(%d %d %d %d)", r.x(), r.y(), r.width(), r.height());
-    }
-    case QMetaType::QSize: {
-        const QSize s = v.toSize();
-        return QString::asprintf("@Size(%d %d)", s.width(), s.height());
-    }
-    case QMetaType::QPoint: {
-        const QPoint p = v.toPoint();
-        return QString::asprintf("@Point(%d %d)", p.x(), p.y());
-    }
-    default: {
-        // Anything else as its data stream, in the stream version QSettings reads it with.
-        const bool dateTime = v.metaType().id() == QMetaType::QDateTime;
-        QByteArray bytes;
-        {
-            QDataStream stream(&bytes, QIODevice::WriteOnly);
-            stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
-            stream << v;
-        }
-        return QLatin1String(dateTime ? "@DateTime(" : "@Variant(") + QString::fromLatin1(bytes) +
-               QLatin1Char(')');
-    }
-    }
-}
-
-void AppendText(QByteArray &out, const QString &text)
-{
-    // Marked binary values keep their bytes as they are, each below 256; any other text is UTF-8.
-    const bool utf8 =
-        !(text.startsWith(QLatin1String("@ByteArray(")) || text.startsWith(QLatin1String("@Variant(")) ||
-          text.startsWith(QLatin1String("@DateTime(")));
-    QStringEncoder toUtf8(QStringEncoder::Utf8);
-    const qsizetype start = out.size();
-    bool quoted = false;
-    bool afterHexEscape = false; // a hex digit right after a numeric escape would read as part of it
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c == ';' || c == ',' || c == '=') quoted = true;
-        if (afterHexEscape && IsHexDigit(c)) {
-            out += "\\x" + QByteArray::number(c, 16);
-            continue;
-        }
-        afterHexEscape = false;
-        switch (c) {
-        case '\0':
-            out += "\\0";
-            afterHexEscape = true;
-            break;
-        case '\a':
-            out += "\\a";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\v':
-            out += "\\v";
-            break;
-        case '"':
-        case '\\':
-            out += '\\';
-            out += static_cast<char>(c);
-            break;
-        default:
-            if (c <= 0x1F || (c >= 0x7F && !utf8)) {
-                out += "\\x" + QByteArray::number(c, 16);
-                afterHexEscape = true;
-            } else if (utf8) {
-                out += QByteArray(toUtf8(QStringView(&qc, 1)));
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    if (quoted || (start < out.size() && (out.at(start) == ' ' || out.back() == ' '))) {
-        out.insert(start, '"');
-        out += '"';
-    }
-}
-
-void AppendValue(QByteArray &out, const QVariant &v)
-{
-    const int type = v.metaType().id();
-    // A list of one item other than a string list is stored whole, as its data stream.
-    if (type == QMetaType::QStringList || (type == QMetaType::QVariantList && v.toList().size() != 1)) {
-        const QVariantList items = v.toList();
-        if (items.isEmpty()) out += "@Invalid()";
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (i > 0) out += ", ";
-            AppendText(out, ValueText(items[i]));
-        }
-    } else {
-        AppendText(out, ValueText(v));
-    }
-}
-
-// --- The write ------------------------------------------------------------------------------------------
 
 StoreFailure Failed(StoreProblem problem, const std::string &reason)
 {
@@ -221,67 +65,199 @@ StoreFailure Failed(const ReplaceResult &r)
     return Failed(StoreProblem::Other, r.reason);
 }
 
+StoreFailure DiskFull(const fs::path &folder)
+{
+    return Failed(WriteProblem(ENOSPC, folder));
+}
+
+StoreFailure SizeLimitReached(const fs::path &folder)
+{
+    return Failed(WriteProblem(EFBIG, folder));
+}
+
 std::string Quoted(const QString &file)
 {
     return '"' + file.toStdString() + '"';
 }
 
-std::int64_t Milliseconds(const timespec &t)
+// Whether the disk of folder has no room left for this process: no free block, or no free file entry.
+// Root may use the blocks kept back for it. False where the disk does not say.
+bool OutOfRoom(const fs::path &folder)
 {
-    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    struct statvfs disk;
+    if (::statvfs(folder.c_str(), &disk) != 0 || disk.f_blocks == 0) return false;
+    const bool root = ::geteuid() == 0;
+    const auto blocks = root ? disk.f_bfree : disk.f_bavail;
+    const auto entries = root ? disk.f_ffree : disk.f_favail;
+    return blocks == 0 || (disk.f_files > 0 && entries == 0);
 }
 
-// QSettings objects of this process take a file they have read for unchanged while its size and its
-// modification time in milliseconds are: a replacement of the same size within the same millisecond would
-// go unseen by them. It is dated a millisecond later than the file it replaced.
-void DateAfter(const fs::path &file, const struct stat &replaced)
+// The process's file size limit (ulimit -f), if it has one.
+std::optional<std::uintmax_t> FileSizeLimit()
 {
-    struct stat now;
-    if (::stat(file.c_str(), &now) != 0 || now.st_size != replaced.st_size ||
-        Milliseconds(now.st_mtim) > Milliseconds(replaced.st_mtim))
-        return;
-    const std::int64_t later = Milliseconds(replaced.st_mtim) + 1;
-    timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(later / 1000);
-    times[1].tv_nsec = static_cast<long>(later % 1000) * 1000000;
-    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    return static_cast<std::uintmax_t>(limit.rlim_cur);
+}
+
+// Whether a file of size bytes reaches the limit: a write cut short by it stops right at it.
+bool ReachesSizeLimit(std::uintmax_t size)
+{
+    const std::optional<std::uintmax_t> limit = FileSizeLimit();
+    return limit && size >= *limit;
+}
+
+std::uintmax_t SizeOf(const fs::path &file)
+{
+    struct stat st;
+    return ::stat(file.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
+}
+
+// The file and its folder as this process may write them (its effective and file system user).
+StoreFailure CheckWritable(const fs::path &target, const fs::path &folder)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return Failed(StoreProblem::Other, "something other than a file has its name");
+    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if (fs::exists(status) && (status.permissions() & anyWrite) == fs::perms::none)
+        return Failed(StoreProblem::ReadOnlyFile, "the file is read-only");
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return Failed(WriteProblem(errno, folder));
+    return {};
+}
+
+// Why a write of QSettings failed, found afterwards: the file or folder as they are now, the errno its
+// write left (one that names a cause of its own), the disk's room, and the size limit against the size
+// the trial copy came to.
+StoreFailure WhyNotWritten(const fs::path &target, const fs::path &folder, int error, std::uintmax_t size)
+{
+    if (StoreFailure failure = CheckWritable(target, folder)) return failure;
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return Failed(WriteProblem(error, folder));
+    if (OutOfRoom(folder)) return DiskFull(folder);
+    if (ReachesSizeLimit(size)) return SizeLimitReached(folder);
+    return Failed(StoreProblem::Other, "it could not be written");
+}
+
+// Removes the lock file when it is empty and older than EmptyLockAge. True when it did.
+bool RemoveEmptyLock(const fs::path &lockFile)
+{
+    struct stat st;
+    if (::lstat(lockFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return false;
+    const auto modified = seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec);
+    if (system_clock::now().time_since_epoch() - modified <= EmptyLockAge) return false;
+    return ::unlink(lockFile.c_str()) == 0;
+}
+
+// Takes the lock file that QSettings takes, waiting SettingsLockWait at most for another program that
+// holds it. A stale lock is removed: QLockFile removes one whose program is gone, and an empty one is
+// removed here.
+StoreFailure TakeLock(QLockFile &lock, const QString &lockName, const fs::path &folder)
+{
+    const fs::path lockFile(QFile::encodeName(lockName).toStdString());
+    const auto deadline = steady_clock::now() + SettingsLockWait;
+    for (;;) {
+        if (lock.tryLock(0)) return {};
+        switch (lock.error()) {
+        case QLockFile::LockFailedError: {
+            if (RemoveEmptyLock(lockFile)) continue;
+            const auto now = steady_clock::now();
+            if (now >= deadline)
+                return Failed(StoreProblem::Locked,
+                              "another program keeps it locked (its lock file " + Quoted(lockName) + ")");
+            std::this_thread::sleep_for(std::min<steady_clock::duration>(LockRetryPause, deadline - now));
+            continue;
+        }
+        case QLockFile::PermissionError:
+            return Failed(WriteProblem(EACCES, folder));
+        case QLockFile::NoError:
+        case QLockFile::UnknownError:
+            break;
+        }
+        // The lock file could not be made or its process id not written into it: on a disk with no room,
+        // the disk is what is wrong.
+        if (OutOfRoom(folder)) return DiskFull(folder);
+        return Failed(StoreProblem::Other, "its lock file " + Quoted(lockName) + " cannot be written");
+    }
+}
+
+// What one write of QSettings left: its status and the errno right after it.
+struct QSettingsWrite {
+    QSettings::Status status = QSettings::NoError;
+    int error = 0;
+};
+
+// QSettings puts changes into file in one write (sync). Its object is gone before any event loop runs, and
+// with it the later write it asks for.
+QSettingsWrite WriteWithQSettings(const QString &file, const SettingsValues &changes)
+{
+    QSettings settings(file, QSettings::IniFormat);
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        settings.setValue(it.key(), it.value());
+    errno = 0;
+    settings.sync();
+    const int error = errno;
+    return {settings.status(), error};
+}
+
+// Whether name is base followed by "." and the six letters and digits of a temporary file's name, as
+// QSaveFile names the file it writes before renaming it over its target.
+bool IsTemporaryOf(const std::string &name, const std::string &base)
+{
+    constexpr std::size_t Letters = 6;
+    if (name.size() != base.size() + 1 + Letters || name.compare(0, base.size(), base) != 0 ||
+        name[base.size()] != '.')
+        return false;
+    for (std::size_t i = base.size() + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// Removes what writes killed while they wrote the file left beside it: the temporary files of QSaveFile
+// (of the file, and of its trial copy), and the trial copy with its lock. Called under the file's lock: no
+// QSettings is writing the file, and no copy of the game its trial copy.
+void RemoveLeftovers(const fs::path &target, const fs::path &folder, const QString &trialName)
+{
+    QFile::remove(trialName);
+    QFile::remove(trialName + QStringLiteral(".lock"));
+    const std::string base = target.filename().string();
+    const std::string trialBase = base + ".trial";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if ((IsTemporaryOf(name, base) || IsTemporaryOf(name, trialBase)) && it->is_regular_file(ec))
+            fs::remove(it->path(), ec);
+    }
+}
+
+// QSettings writes changes into a copy of the file beside it, and the size of the result is measured;
+// the copy is removed again. Fails where the copy did not fit: QSettings would have told success while it
+// replaced the file with one cut short.
+StoreFailure WriteTrial(const QString &file, const fs::path &target, const fs::path &folder,
+                        const SettingsValues &changes, std::uintmax_t &size)
+{
+    const QString trialName = file + QStringLiteral(".trial");
+    const fs::path trial(QFile::encodeName(trialName).toStdString());
+    RemoveLeftovers(target, folder, trialName);
+    if (fs::exists(target) && !QFile::copy(file, trialName)) {
+        QFile::remove(trialName);
+        if (OutOfRoom(folder)) return DiskFull(folder);
+        return Failed(StoreProblem::Other, "its trial copy " + Quoted(trialName) + " cannot be made");
+    }
+    const QSettingsWrite trialWrite = WriteWithQSettings(trialName, changes);
+    size = SizeOf(trial);
+    const bool noRoom = OutOfRoom(folder);
+    Reached(SettingsWriteStep::TrialDone);
+    QFile::remove(trialName);
+    if (trialWrite.status == QSettings::AccessError)
+        return WhyNotWritten(target, folder, trialWrite.error, size);
+    if (noRoom) return DiskFull(folder);
+    if (ReachesSizeLimit(size)) return SizeLimitReached(folder);
+    return {};
 }
 
 } // namespace
-
-QByteArray SettingsFileText(const SettingsValues &values)
-{
-    QMap<QString, SettingsValues> sections;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
-        if (slash < 0)
-            sections[QString()].insert(it.key(), it.value());
-        else
-            sections[it.key().left(slash)].insert(it.key().mid(slash + 1), it.value());
-    }
-    QByteArray out;
-    for (auto section = sections.begin(); section != sections.end(); ++section) {
-        QByteArray header;
-        AppendKey(header, section.key());
-        if (header.isEmpty())
-            header = "[General]";
-        else if (header.compare("general", Qt::CaseInsensitive) == 0)
-            header = "[%General]"; // a section of that name, not the key's own values
-        else
-            header = '[' + header + ']';
-        if (section != sections.begin()) out += '\n';
-        out += header + '\n';
-        for (auto value = section->begin(); value != section->end(); ++value) {
-            AppendKey(out, value.key());
-            out += '=';
-            AppendValue(out, value.value());
-            out += '\n';
-        }
-    }
-    return out;
-}
 
 StoreFailure WriteSettingsFile(const QString &file, const SettingsValues &changes)
 {
@@ -293,50 +269,36 @@ StoreFailure WriteSettingsFile(const QString &file, const SettingsValues &change
         return Failed(StoreProblem::Other,
                       "its folder \"" + folder.string() + "\" cannot be made (" + ec.message() + ")");
 
-    // Where it cannot succeed it fails before waiting for the lock. (In a read-only folder a stale lock
-    // could not be removed either: QSettings waits for it for good.)
-    const fs::file_status status = fs::status(target, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status))
-        return Failed(StoreProblem::Other, "something other than a file has its name");
-    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if (fs::exists(status) && (status.permissions() & anyWrite) == fs::perms::none)
-        return Failed(StoreProblem::ReadOnlyFile, "the file is read-only");
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return Failed(WriteProblem(errno, folder));
-
-    const QString lockName = file + QStringLiteral(".lock");
-    QLockFile lock(lockName);
-    if (!lock.tryLock(static_cast<int>(SettingsLockWait.count()))) {
-        if (lock.error() == QLockFile::LockFailedError)
-            return Failed(StoreProblem::Locked,
-                          "another program keeps it locked (its lock file " + Quoted(lockName) + ")");
-        if (lock.error() == QLockFile::PermissionError) return Failed(WriteProblem(EACCES, folder));
-        return Failed(StoreProblem::Other, "its lock file " + Quoted(lockName) + " cannot be made");
-    }
-
-    // The file as it is now, under the lock, with the changes: values another program wrote meanwhile stay.
+    // Where it cannot succeed it fails before the lock is tried. (In a read-only folder a stale lock could
+    // not be removed either: QSettings would wait for it for good.)
+    if (StoreFailure failure = CheckWritable(target, folder)) return failure;
     // A file that exists but cannot be read is not written over, or its values would be lost.
-    SettingsValues values;
-    struct stat before;
-    const bool existed = ::stat(target.c_str(), &before) == 0;
-    if (existed) {
+    if (fs::exists(target, ec)) {
         const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
-            return Failed(StoreProblem::Other,
-                          std::string("it cannot be read (") + std::strerror(errno) + ")");
+            return Failed(StoreProblem::Other, std::string("it cannot be read (") + std::strerror(errno) + ")");
         ::close(fd);
-        const QSettings current(file, QSettings::IniFormat);
-        const QStringList keys = current.allKeys();
-        for (const QString &key : keys)
-            if (!key.isEmpty()) values.insert(key, current.value(key)); // (a damaged line gives an empty key)
     }
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        values.insert(it.key(), it.value());
+    if (OutOfRoom(folder)) return DiskFull(folder);
+    Reached(SettingsWriteStep::Checked);
 
-    const QByteArray text = SettingsFileText(values);
-    const ReplaceResult replaced =
-        ReplaceFileContents(target, std::string(text.constData(), static_cast<std::size_t>(text.size())));
-    if (!replaced) return Failed(replaced);
-    if (existed) DateAfter(target, before);
+    std::uintmax_t size = 0;
+    {
+        const QString lockName = file + QStringLiteral(".lock");
+        QLockFile lock(lockName);
+        if (StoreFailure failure = TakeLock(lock, lockName, folder)) return failure;
+        Reached(SettingsWriteStep::LockProbed);
+        if (StoreFailure failure = WriteTrial(file, target, folder, changes, size)) return failure;
+    } // the lock is let go: QSettings takes it for its write
+
+    Reached(SettingsWriteStep::Syncing);
+    const QSettingsWrite write = WriteWithQSettings(file, changes);
+    Reached(SettingsWriteStep::Synced);
+    if (write.status == QSettings::AccessError) return WhyNotWritten(target, folder, write.error, size);
+    // The trial showed that the file fits; should it have been cut short all the same (the disk filled
+    // meanwhile), that is told, not taken for success.
+    const std::uintmax_t written = SizeOf(target);
+    if (written < size && (OutOfRoom(folder) || ReachesSizeLimit(written)))
+        return WhyNotWritten(target, folder, write.error, size);
     return {};
 }

@@ -1,19 +1,21 @@
 // The settings store's file and how it is written (see platform/registry.h for the key it holds).
 //
-// QSettings reads the file; the program writes it itself, because QSettings::sync waits for its lock file
-// without a time limit: a lock left behind by a killed program in a folder that has become read-only can
-// never be removed, and the write would wait for good. Here a write
-//   - fails at once, with the reason, where it cannot succeed (a read-only file or folder);
-//   - takes the same lock file that QSettings takes ("FILE.lock", so that it and other copies of the game
-//     still take turns), removing a stale one as QSettings would, but waits for it a limited time only;
-//   - reads the file again under the lock and puts the changed values into it, as QSettings merges, so that
-//     values another program wrote meanwhile stay;
-//   - replaces the whole file in one step (engine/file_replace.h): a kill at any moment leaves it wholly
-//     old or wholly new.
-// The text written is the INI format of QSettings, so every name and value reads back as QSettings wrote it.
+// QSettings reads and writes the file, in its INI format. QSettings writes the whole file to a temporary
+// file and renames it over the old one, under its lock file "FILE.lock". Three things keep that write from
+// harming the player, and run in front of it:
+//   - Where the write cannot succeed it fails at once, with the reason: a read-only file or folder, a disk
+//     with no room left. (QSettings would wait for good for a stale lock file it cannot remove.)
+//   - The lock file is probed first, a limited time only: a stale one is removed (its program is gone, or it
+//     is empty and older than a second: a program killed between making and filling it); one that another
+//     program holds longer is reported. The probe lets go of the lock before QSettings takes it.
+//   - QSettings reports a write cut short by a full disk or by the file size limit (ulimit -f) as a success,
+//     and the cut file has replaced the old one by then. So the same values are first written by QSettings
+//     into a trial copy of the file beside it ("FILE.trial"): where that copy does not fit (the disk has no
+//     room left after it, or it reaches the size limit) the file itself is not touched, and the cause is told.
+// Values that another program wrote meanwhile stay: QSettings reads the file again under its lock and puts
+// the changed values into it.
 #pragma once
 
-#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -22,11 +24,6 @@
 // The values of a settings file, by their QSettings keys ("section/name", or "name" for a value of the key
 // itself).
 using SettingsValues = QMap<QString, QVariant>;
-
-// The file's text: what QSettings writes for these values into a new file, byte for byte. Sections in
-// QSettings' order ([General] for the values of the key itself first, then the others by name), the values
-// of each by name.
-QByteArray SettingsFileText(const SettingsValues &values);
 
 enum class StoreProblem {
     None,
@@ -45,10 +42,22 @@ struct StoreFailure {
     explicit operator bool() const { return problem != StoreProblem::None; }
 };
 
-// How long a write waits for a lock file that another program holds. A stale one (its program is gone)
-// is removed at once where the folder can be written.
+// How long a write waits for a lock file that another program holds. A stale one is removed at once where
+// the folder can be written.
 extern std::chrono::milliseconds SettingsLockWait;
 
-// Writes changes into the settings file file as described above; the file's other values stay as they are
-// there now. The folder is made when it is missing. Returns what failed, or a failure of problem None.
+// The steps of a write, for tests that stop it at each of them.
+enum class SettingsWriteStep {
+    Checked,    // the file and its folder can be written, the disk has room
+    LockProbed, // the lock file is this process's (the probe holds it)
+    TrialDone,  // the trial copy is written and measured (and still there)
+    Syncing,    // the trial copy is gone and the probe let go: QSettings is about to write
+    Synced,     // QSettings has written the file
+};
+// Called at each step when set; a hook may end the process there.
+extern void (*OnSettingsWriteStep)(SettingsWriteStep step);
+
+// Writes changes into the settings file file as described above, with one QSettings write (sync) of the
+// file; the file's other values stay as they are there now. The folder is made when it is missing. Returns
+// what failed, or a failure of problem None.
 StoreFailure WriteSettingsFile(const QString &file, const SettingsValues &changes);

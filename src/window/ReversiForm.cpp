@@ -274,10 +274,29 @@ void TReversiForm::FormClose()
     // or wholly new. The settings are the game's own, not what a settings dialog still open shows: that was
     // never confirmed.
     if (SideDlg) SideDlg->LeaveSavingToClose();
-    SaveSettings(this, [this](Registry &reg) {
-        WriteCloseSettings(reg, Settings, MovesVisible, listening);
-        WriteDialogSettings(reg, DialogSettingsFromGameState());
-    });
+    closeSaved = SaveSettings(this, [this](Registry &reg) { WriteEndValues(reg); },
+                              endingWithoutAsking ? SaveFailure::Drop : SaveFailure::Ask);
+}
+
+void TReversiForm::WriteEndValues(Registry &reg)
+{
+    WriteCloseSettings(reg, Settings, MovesVisible, listening);
+    WriteDialogSettings(reg, DialogSettingsFromGameState());
+}
+
+void TReversiForm::EndWithoutAsking()
+{
+    if (endingWithoutAsking) return;
+    endingWithoutAsking = true;
+    if (!closing) {
+        close(); // the close handler saves, without a box should that fail
+    } else if (!closeSaved && !LowResExit) {
+        // The close's failure box is open: one more try, and whatever its outcome, the box goes.
+        closeSaved = SaveSettings(this, [this](Registry &reg) { WriteEndValues(reg); }, SaveFailure::Drop);
+    }
+    // Every event loop ends: the message loop, and those of the dialogs and boxes open now, which return
+    // as if cancelled; code after them finds the game over and the window closed.
+    QCoreApplication::exit(0);
 }
 
 void TReversiForm::FormDestroy()

@@ -83,6 +83,10 @@ class TReversiForm : public QMainWindow
     void FormActivate();
     void FormClose();
     void FormDestroy();
+    // The program is asked from outside to end (a signal such as SIGTERM): saves what the close saves,
+    // asking nothing (a write that fails is not offered again), and ends the event loops, those of any
+    // dialog or message box open now included.
+    void EndWithoutAsking();
     void AppOnMin();
     void AppOnRest();
     void DisplayHint(const QString &hint);
@@ -444,12 +448,16 @@ class TReversiForm : public QMainWindow
     // With a peer connected, asks whether to end the network game for a match file, and ends it on Yes.
     // False when the player keeps the game, or when another peer's game began while the question was open.
     bool AbandonNetworkGame();
+    // Everything the end of the program stores: the window's values, the statistics, the game's settings.
+    void WriteEndValues(Registry &reg);
     bool loadingMatch = false;
 
     TOptions options;
     QString programFolder;
     bool terminateRequested = false;
     bool closing = false;
+    bool closeSaved = false;          // the close's values are in the settings file
+    bool endingWithoutAsking = false; // EndWithoutAsking was called: no box is shown any more
     bool destroyed = false;
     bool wasMinimized = false;
     bool listening = false; // the listening socket is open

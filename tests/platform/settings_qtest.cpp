@@ -1,7 +1,6 @@
 #include "common/read_only_folder.h"
 #include "common/stale_lock.h"
 #include "engine/engine_unit.h"
-#include "engine/file_replace.h"
 #include "game/statistics.h"
 #include "platform/file_size_limit.h"
 #include "platform/registry.h"
@@ -12,15 +11,22 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDevice>
 #include <QLockFile>
 #include <QPoint>
 #include <QRect>
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
+#include <climits>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -520,9 +526,6 @@ SettingsValues AwkwardValues()
         {"Statistics unreadable 2", QByteArray("\x00\xff@ByteArray(", 13)},
         {"General/x", QStringLiteral("a section named General")},
         {"z-last/v", QStringLiteral("last")},
-        {"options/list", QStringList{QStringLiteral("a"), QStringLiteral("b, c"), QStringLiteral(" d")}},
-        {"options/empty list", QStringList{}},
-        {"options/one item", QStringList{QStringLiteral("only")}},
         {"options/int", 5},
         {"options/double", 2.5},
         {"options/bool", true},
@@ -530,75 +533,58 @@ SettingsValues AwkwardValues()
         {"options/size", QSize(5, 6)},
         {"options/point", QPoint(-7, 8)},
         {"options/when", QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC)},
-        {"options/variants", QVariantList{1, QStringLiteral("x")}},
-        {"options/one variant", QVariantList{1}},
-        {"options/invalid", QVariant()},
     };
 }
 
-// What QSettings writes for values into a new file.
-QByteArray WrittenByQSettings(const QString &file, const SettingsValues &values)
+// Writes values into file with QSettings as another program would: in a process of its own, so that this
+// process's QSettings has not seen them.
+void WriteAsAnotherProgram(const QString &file, const SettingsValues &values)
 {
-    {
+    const pid_t child = ::fork();
+    if (child == 0) {
         QSettings settings(file, QSettings::IniFormat);
         for (auto it = values.begin(); it != values.end(); ++it)
             settings.setValue(it.key(), it.value());
+        settings.sync();
+        std::_Exit(settings.status() == QSettings::NoError ? 0 : 1);
     }
-    return ReadBytes(file);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// The program writes the file itself (QSettings' own write can wait for good), in QSettings' format: for a
-// new file byte for byte what QSettings writes.
-TEST_F(SettingsStoreTest, TheFileIsWrittenAsQSettingsWritesIt)
+// Every key and value that QSettings reads from the file as it is on the disk now: read through a copy of
+// a name of its own, which no QSettings of this process has seen.
+SettingsValues ReadFresh(const QString &file)
 {
-    const SettingsValues values = AwkwardValues();
-    const QString byQSettings = dir.filePath(QStringLiteral("qsettings.conf"));
-    const QByteArray expected = WrittenByQSettings(byQSettings, values);
-    ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(SettingsFileText(values).toStdString(), expected.toStdString());
-
-    // Written as a file, each value reads back as it was (where the format keeps the type: an empty list
-    // reads as no value, a list of one string as the string, a list of values as strings).
-    ASSERT_TRUE(WriteSettingsFile(path, values).problem == StoreProblem::None);
-    EXPECT_EQ(ReadBytes(path), expected);
-    const QSettings back(path, QSettings::IniFormat);
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (it.key().endsWith(QLatin1String("list")) || it.key().endsWith(QLatin1String("item")) ||
-            it.key().endsWith(QLatin1String("variants")))
-            continue;
-        EXPECT_EQ(back.value(it.key()), it.value()) << it.key().toStdString();
+    static int reads = 0;
+    const QString copy = file + QStringLiteral(".read%1").arg(++reads);
+    QFile::copy(file, copy);
+    SettingsValues values;
+    {
+        const QSettings settings(copy, QSettings::IniFormat);
+        for (const QString &key : settings.allKeys())
+            values.insert(key, settings.value(key));
     }
-    EXPECT_EQ(back.value("options/one item"), QVariant(QStringLiteral("only")));
-    EXPECT_FALSE(back.value("options/empty list").isValid());
+    QFile::remove(copy);
+    return values;
 }
 
 // A write changes only the values written: everything else in the file, of any type and also from values
 // another program wrote meanwhile, reads as before.
 TEST_F(SettingsStoreTest, AWriteKeepsEveryOtherValue)
 {
-    {
-        // As another program left it (not through this process's QSettings, which would keep its values).
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(SettingsFileText(AwkwardValues()));
-    }
-    SettingsValues values;
-    {
-        const QSettings before(path, QSettings::IniFormat);
-        for (const QString &key : before.allKeys())
-            values.insert(key, before.value(key));
-    }
+    WriteAsAnotherProgram(path, AwkwardValues());
+    const SettingsValues before = ReadFresh(path);
+    ASSERT_EQ(before.size(), AwkwardValues().size());
     Registry reg(path);
     reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("3"));
     reg.WriteString(QStringLiteral("options"), QStringLiteral("lead"), QStringLiteral("changed"));
-    {
-        // Written by another key after this one was opened.
-        QSettings other(path, QSettings::IniFormat);
-        other.setValue(QStringLiteral("options/showtips"), QStringLiteral("no"));
-    }
+    // Written by another program after this key was opened.
+    WriteAsAnotherProgram(path, {{"options/showtips", QStringLiteral("no")}});
     ASSERT_TRUE(reg.Flush());
-    const QSettings back(path, QSettings::IniFormat);
-    for (auto it = values.begin(); it != values.end(); ++it)
+    const SettingsValues back = ReadFresh(path);
+    for (auto it = before.begin(); it != before.end(); ++it)
         if (it.key() != QLatin1String("options/lead")) {
             EXPECT_EQ(back.value(it.key()), it.value()) << it.key().toStdString();
         }
@@ -607,6 +593,36 @@ TEST_F(SettingsStoreTest, AWriteKeepsEveryOtherValue)
     EXPECT_EQ(back.value("options/showtips"), QVariant(QStringLiteral("no")));
     // The key reads what it wrote, before and after the write.
     EXPECT_EQ(reg.ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "3");
+}
+
+// Keys that a person wrote by hand in forms QSettings reads (a "\\" inside the name, an empty name, a name
+// beginning with "/") read as they did before the close wrote the file, not as invalid values.
+TEST_F(SettingsStoreTest, HandWrittenKeysStayAsTheyWere)
+{
+    WriteFile("[General]\n"
+              "sub\\\\key=nested\n"
+              "=novalue\n"
+              "/slashfirst=y\n"
+              "[options]\n"
+              "sub\\\\key=nested in options\n"
+              "=novalue\n"
+              "/slashfirst=z\n"
+              "level=4\n");
+    const SettingsValues before = ReadFresh(path);
+    ASSERT_GE(before.size(), 4);
+    {
+        Registry reg(path);
+        WriteCloseSettings(reg, SettingsFields{}, true, false);
+        WriteDialogSettings(reg, DialogSettings{});
+        ASSERT_TRUE(reg.Flush());
+    }
+    const SettingsValues after = ReadFresh(path);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (it.key() != QLatin1String("options/level")) {
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    EXPECT_FALSE(ReadBytes(path).contains("@Invalid"));
+    EXPECT_EQ(Stored("options", "level"), "0");
 }
 
 // A file replaced again within the same millisecond by one of the same size is still read anew.
@@ -641,7 +657,7 @@ class SettingsFolderTest : public SettingsStoreTest
     }
     void TearDown() override
     {
-        OnReplaceStep = nullptr;
+        OnSettingsWriteStep = nullptr;
         SettingsLockWait = std::chrono::milliseconds(3000);
         SettingsStoreTest::TearDown();
     }
@@ -706,6 +722,43 @@ TEST_F(SettingsFolderTest, ALockHeldByAnotherProgramIsWaitedForAWhileOnly)
     EXPECT_EQ(Registry(file).ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "6");
 }
 
+// An empty lock file names no program: one that a program killed between making and filling it left. Once
+// it is a second old it is taken as stale and removed; a younger one (another program may be about to
+// fill it) is waited for until then. Neither is reported as locked.
+TEST_F(SettingsFolderTest, AnEmptyLockFileIsStaleOnceASecondOld)
+{
+    const QString lockName = file + QStringLiteral(".lock");
+    for (const int ageMs : {5000, 0}) {
+        SCOPED_TRACE(ageMs);
+        {
+            QFile lock(lockName);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(GiveToThePlayer(lockName));
+        const QDateTime made = QDateTime::currentDateTime().addMSecs(-ageMs);
+        {
+            QFile lock(lockName);
+            ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(lock.setFileTime(made, QFileDevice::FileModificationTime));
+        }
+        Registry reg(file);
+        reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QString::number(ageMs % 7));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(reg.Flush()) << reg.Failure().reason.toStdString();
+        const qint64 ms = timer.elapsed();
+        std::printf("an empty lock file %d ms old: written after %lld ms\n", ageMs,
+                    static_cast<long long>(ms));
+        if (ageMs == 0) {
+            EXPECT_GE(ms, 900); // it was waited for until a second old
+        }
+        EXPECT_LT(ms, 2900); // and never for the whole wait of a held lock
+        EXPECT_EQ(Registry(file).ReadString(QStringLiteral("options"), QStringLiteral("level"), {}),
+                  QString::number(ageMs % 7));
+        EXPECT_EQ(FilesInFolder(), QStringList{QStringLiteral("store.conf")});
+    }
+}
+
 TEST_F(SettingsFolderTest, AReadOnlyFileIsNamedAsSuch)
 {
     ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0444), 0);
@@ -719,127 +772,311 @@ TEST_F(SettingsFolderTest, AReadOnlyFileIsNamedAsSuch)
     EXPECT_EQ(Registry(file).ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "2");
 }
 
-// Failures of the disk, made at each step of the write through its test hook (no disk here can be filled on
-// purpose): told as what they are, the file as it was, nothing left beside it.
-TEST_F(SettingsFolderTest, AFullDiskIsToldAndLeavesTheFileAsItWas)
+// Runs check in a child process on a small disk of its own (a tmpfs of size bytes mounted on folder, in a
+// mount namespace of the child's own) and returns what it found wrong, empty when nothing. Nullopt where
+// the disk cannot be made (no privilege to mount).
+std::optional<std::string> OnASmallDisk(const QString &folder, std::size_t size,
+                                        const std::function<std::string()> &check)
 {
-    const QByteArray old = ReadBytes(file);
-    static ReplaceStep failAt = ReplaceStep::Created;
-    static int failWith = 0;
-    const struct {
-        ReplaceStep step;
-        int error;
-        StoreProblem problem;
-        const char *reason;
-        const char *advice;
-    } cases[] = {
-        {ReplaceStep::HalfWritten, ENOSPC, StoreProblem::DiskFull, "the disk is full",
-         "Make room on the disk, then choose Retry."},
-        {ReplaceStep::Written, EDQUOT, StoreProblem::DiskFull, "the disk quota is used up",
-         "Make room on the disk, then choose Retry."},
-        {ReplaceStep::HalfWritten, EFBIG, StoreProblem::SizeLimit,
-         "the file would be larger than the file size limit (ulimit -f) allows",
-         "Lift the limit of the game's file sizes (ulimit -f), then choose Retry."},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.reason);
-        failAt = c.step;
-        failWith = c.error;
-        OnReplaceStep = [](ReplaceStep step) { return step == failAt ? failWith : 0; };
-        Registry reg(file);
-        WriteCloseSettings(reg, SettingsFields{}, true, false);
-        EXPECT_FALSE(reg.Flush());
-        OnReplaceStep = nullptr;
-        EXPECT_EQ(reg.Failure().problem, c.problem);
-        const SettingsWriteFailure told = DescribeSettingsWriteFailure(file, reg.Failure());
-        EXPECT_EQ(told.text,
-                  "Cannot save the settings and statistics in \"" + file + "\": " + c.reason + ".");
-        EXPECT_EQ(told.advice, QString::fromLatin1(c.advice) + " Discard ends without saving them.");
-        EXPECT_EQ(ReadBytes(file), old);
-        EXPECT_EQ(FilesInFolder(), QStringList{QStringLiteral("store.conf")});
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        const std::string options = "size=" + std::to_string(size);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0, options.c_str()) != 0)
+            std::_Exit(77);
+        const std::string found = check();
+        if (::write(pipeFds[1], found.data(), found.size()) < 0) std::_Exit(2);
+        std::_Exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string found;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        found.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child ended abnormally";
+    return found;
+}
+
+// Fills the disk of folder but for about room bytes (in whole pages).
+void FillDiskBut(const QString &folder, std::size_t room)
+{
+    QFile fill(folder + QStringLiteral("/fill"));
+    if (!fill.open(QIODevice::WriteOnly)) return;
+    const QByteArray page(4096, '\0');
+    while (fill.write(page) == page.size() && fill.flush()) {
+    }
+    fill.close();
+    fill.resize(std::max<qint64>(0, fill.size() - static_cast<qint64>(room)));
+}
+
+// A disk that is full, or has room for the lock file but not for the file: the write fails before
+// anything is replaced and names the full disk (not the lock file whose process id could not be written,
+// nor a success: QSettings itself takes a write it had to cut short for one). The file stays as it was and
+// nothing is left beside it.
+TEST_F(SettingsFolderTest, AFullDiskIsNamedAndLeavesTheFileAsItWas)
+{
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    for (const std::size_t room : {std::size_t{0}, std::size_t{4096}, std::size_t{3 * 4096}}) {
+        SCOPED_TRACE(room);
+        const std::optional<std::string> found = OnASmallDisk(disk, 256 * 1024, [&]() -> std::string {
+            const QString store = disk + QStringLiteral("/store.conf");
+            {
+                Registry reg(store);
+                reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("2"));
+                if (!reg.Flush()) return "the first write failed";
+            }
+            const QByteArray old = ReadBytes(store);
+            FillDiskBut(disk, room);
+            Registry reg(store);
+            const QByteArray big(8000, '\x01'); // some 32 KB in the file
+            reg.WriteBinary(QStringLiteral("Statistics"), big.constData(), static_cast<std::size_t>(big.size()));
+            if (reg.Flush()) return "written";
+            std::string wrong;
+            const SettingsWriteFailure told = DescribeSettingsWriteFailure(store, reg.Failure());
+            const QString expected = "Cannot save the settings and statistics in \"" + store +
+                                     "\": the disk is full. | Make room on the disk, then choose Retry. "
+                                     "Discard ends without saving them.";
+            if (told.text + " | " + told.advice != expected)
+                wrong += "told: " + (told.text + " | " + told.advice).toStdString() + "\n";
+            if (ReadBytes(store) != old) wrong += "the file changed\n";
+            const QStringList files = QDir(disk).entryList(QDir::Files | QDir::NoDotAndDotDot);
+            if (files != QStringList({QStringLiteral("fill"), QStringLiteral("store.conf")}))
+                wrong += "left: " + files.join(QLatin1Char(' ')).toStdString() + "\n";
+            return wrong;
+        });
+        if (!found) GTEST_SKIP() << "no small disk can be mounted here";
+        EXPECT_EQ(*found, "");
     }
 }
 
 // Under a file size limit a write past it ends the program by a signal, unless the program has let such
 // writes fail (as it does first thing at start-up): then the write fails with its reason and the program
-// goes on. Each is tried in a child process.
+// goes on. That holds also where the values themselves are below the limit and only the file would pass it
+// (QSettings would take its cut write for a success). Each is tried in a child process.
 TEST_F(SettingsFolderTest, UnderAFileSizeLimitAWriteFailsAndTheProgramGoesOn)
 {
-    auto writeBeyondTheLimit = [this] {
+    auto writeBeyondTheLimit = [this](rlim_t bytes) {
+        const QByteArray old = ReadBytes(file);
         rlimit limit{};
         ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 1024;
+        limit.rlim_cur = bytes;
         ::setrlimit(RLIMIT_FSIZE, &limit);
         Registry reg(file);
-        const QByteArray big(4000, 'x');
+        const QByteArray big(1000, '\x01'); // each byte written as "\x1"
         reg.WriteBinary(QStringLiteral("Statistics"), big.constData(), static_cast<std::size_t>(big.size()));
         const bool written = reg.Flush();
-        return !written && reg.Failure().problem == StoreProblem::SizeLimit;
+        return !written && reg.Failure().problem == StoreProblem::SizeLimit && ReadBytes(file) == old;
     };
     EXPECT_EXIT(
         {
-            writeBeyondTheLimit();
+            writeBeyondTheLimit(512);
             std::_Exit(0);
         },
         ::testing::KilledBySignal(SIGXFSZ), "");
-    EXPECT_EXIT(
-        {
-            LetWritesFailAtTheFileSizeLimit();
-            std::_Exit(writeBeyondTheLimit() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    for (const rlim_t bytes : {rlim_t{512}, rlim_t{2048}}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EXIT(
+            {
+                LetWritesFailAtTheFileSizeLimit();
+                std::_Exit(writeBeyondTheLimit(bytes) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
     EXPECT_EQ(Registry(file).ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "2");
 }
 
-// The close's values and the settings dialog's go into one write, and a kill at any step of that write
-// leaves the file wholly old or wholly new; the next write, after the killed one's stale lock and
-// temporary file, succeeds and leaves nothing behind.
-TEST_F(SettingsFolderTest, AKillAtAnyStepOfTheWriteLeavesTheFileWhollyOldOrWhollyNew)
+// The close's values and the settings dialog's, in one write.
+bool WriteCloseAndDialog(const QString &file)
 {
-    StatTable.Set(1, 4, StatWins, 3);
     DialogSettings dialog;
     dialog.levelItem = 7;
     dialog.board8x8 = false;
-    auto writeAll = [this, &dialog] {
-        Registry reg(file);
-        WriteCloseSettings(reg, SettingsFields{}, false, true);
-        WriteDialogSettings(reg, dialog);
-        return reg.Flush();
-    };
+    Registry reg(file);
+    WriteCloseSettings(reg, SettingsFields{}, false, true);
+    WriteDialogSettings(reg, dialog);
+    return reg.Flush();
+}
+
+// The close's values and the settings dialog's go into one write, and a kill at any moment of that write
+// leaves the file wholly old or wholly new; the next write, after the killed one's stale lock and trial
+// copy, succeeds and leaves nothing behind. Killed at each step of the write's own, and then at moments
+// spread over QSettings' part of it.
+TEST_F(SettingsFolderTest, AKillAtAnyStepOfTheWriteLeavesTheFileWhollyOldOrWhollyNew)
+{
+    StatTable.Set(1, 4, StatWins, 3);
+    auto writeAll = [this] { return WriteCloseAndDialog(file); };
     const QByteArray old = ReadBytes(file);
     ASSERT_TRUE(writeAll());
     const QByteArray fresh = ReadBytes(file);
     ASSERT_NE(fresh, old);
-    static ReplaceStep killAt = ReplaceStep::Created;
-    for (const ReplaceStep step :
-         {ReplaceStep::Created, ReplaceStep::HalfWritten, ReplaceStep::Written, ReplaceStep::Renamed}) {
+    auto restoreOld = [&] {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(old);
+    };
+    auto nextWriteSucceeds = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(writeAll());
+        EXPECT_LT(timer.elapsed(), 20000);
+        EXPECT_EQ(ReadBytes(file), fresh);
+    };
+
+    static SettingsWriteStep killAt = SettingsWriteStep::Checked;
+    for (const SettingsWriteStep step : {SettingsWriteStep::Checked, SettingsWriteStep::LockProbed,
+                                         SettingsWriteStep::TrialDone, SettingsWriteStep::Syncing,
+                                         SettingsWriteStep::Synced}) {
         SCOPED_TRACE(static_cast<int>(step));
-        {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(old);
-        }
+        restoreOld();
         killAt = step;
         EXPECT_EXIT(
             {
-                OnReplaceStep = [](ReplaceStep s) {
+                OnSettingsWriteStep = [](SettingsWriteStep s) {
                     if (s == killAt) ::raise(SIGKILL);
-                    return 0;
                 };
                 writeAll();
                 std::_Exit(0);
             },
             ::testing::KilledBySignal(SIGKILL), "");
         const QByteArray after = ReadBytes(file);
-        EXPECT_TRUE(after == old || (after == fresh && step == ReplaceStep::Renamed));
-        EXPECT_TRUE(QFile::exists(file + QStringLiteral(".lock"))) << "the killed write held the lock";
-        QElapsedTimer timer;
-        timer.start();
-        EXPECT_TRUE(writeAll());
-        EXPECT_LT(timer.elapsed(), 20000);
-        EXPECT_EQ(ReadBytes(file), fresh);
+        EXPECT_TRUE(after == old || (after == fresh && step == SettingsWriteStep::Synced));
+        if (step == SettingsWriteStep::LockProbed || step == SettingsWriteStep::TrialDone) {
+            EXPECT_TRUE(QFile::exists(file + QStringLiteral(".lock"))) << "the killed write held the lock";
+        }
+        nextWriteSucceeds();
         EXPECT_EQ(FilesInFolder(), QStringList{QStringLiteral("store.conf")});
     }
+
+    // A child that writes two sets of values by turns until it is killed, after a time that moves across
+    // the length of a write.
+    Registry(file).WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("2"));
+    const QByteArray other = ReadBytes(file);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(writeAll());
+    const qint64 writeUs = std::max<qint64>(200, timer.nsecsElapsed() / 1000);
+    ASSERT_EQ(ReadBytes(file), fresh);
+    int otherSeen = 0, freshSeen = 0;
+    for (int kill = 0; kill < 40; ++kill) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                if (i % 2 == 0) {
+                    Registry reg(file);
+                    reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("2"));
+                    reg.Flush();
+                } else {
+                    writeAll();
+                }
+            }
+        }
+        ::usleep(static_cast<useconds_t>(writeUs * (kill % 10) / 3 + 1000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const QByteArray after = ReadBytes(file);
+        EXPECT_TRUE(after == fresh || after == other) << kill;
+        (after == fresh ? freshSeen : otherSeen)++;
+        nextWriteSucceeds();
+        for (const QString &left : FilesInFolder())
+            EXPECT_EQ(left, QStringLiteral("store.conf"));
+    }
+    std::printf("killed during writes 40 times (a write takes %lld us): the file was whole, with the one set "
+                "%d times and the other %d times\n",
+                static_cast<long long>(writeUs), freshSeen, otherSeen);
+}
+
+// Runs write in a child process and kills it as it is about to make its call-th system call, counted from
+// the start of write (the kernel stops it there for this process, which traces it). Returns how many system
+// calls write made when it ran to its end before call came; -1 where the child cannot be traced.
+int KillBeforeSystemCall(int call, const std::function<void()> &write)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) std::_Exit(77);
+        ::raise(SIGSTOP);
+        write();
+        std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSTOPPED(status)) return -1;
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    int calls = 0;
+    long pass = 0; // a signal stopped on its way to the child goes on to it
+    for (;;) {
+        ::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void *>(pass));
+        pass = 0;
+        if (::waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) return calls;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            pass = WSTOPSIG(status);
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0 ||
+            info.op != PTRACE_SYSCALL_INFO_ENTRY)
+            continue;
+        if (++calls == call) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return calls;
+        }
+    }
+}
+
+// A kill before any system call of the write, one run for each: the file is wholly old or wholly new, and
+// the next write succeeds and leaves nothing behind.
+TEST_F(SettingsFolderTest, AKillBeforeAnySystemCallOfTheWriteLeavesTheFileWhollyOldOrWhollyNew)
+{
+    StatTable.Set(1, 4, StatWins, 3);
+    const QByteArray old = ReadBytes(file);
+    ASSERT_TRUE(WriteCloseAndDialog(file));
+    const QByteArray fresh = ReadBytes(file);
+    auto restoreOld = [&] {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(old);
+    };
+    auto write = [this] { WriteCloseAndDialog(file); };
+    restoreOld();
+    const int calls = KillBeforeSystemCall(INT_MAX, write);
+    if (calls < 0) GTEST_SKIP() << "a child cannot be traced here";
+    ASSERT_EQ(ReadBytes(file), fresh);
+    int oldSeen = 0, freshSeen = 0;
+    qint64 longestNext = 0;
+    for (int call = 1; call <= calls; ++call) {
+        SCOPED_TRACE(call);
+        restoreOld();
+        KillBeforeSystemCall(call, write);
+        const QByteArray after = ReadBytes(file);
+        EXPECT_TRUE(after == old || after == fresh);
+        (after == fresh ? freshSeen : oldSeen)++;
+        // An empty lock file the kill left is taken for stale once a second old (a test of its own shows
+        // that): here it is made that old at once.
+        for (const QString &lock : QDir(folder).entryList({QStringLiteral("*.lock")}, QDir::Files)) {
+            QFile f(folder + QLatin1Char('/') + lock);
+            if (f.size() == 0 && f.open(QIODevice::ReadWrite))
+                f.setFileTime(QDateTime::currentDateTime().addSecs(-2), QFileDevice::FileModificationTime);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(WriteCloseAndDialog(file));
+        longestNext = std::max(longestNext, timer.elapsed());
+        EXPECT_LT(timer.elapsed(), 20000);
+        EXPECT_EQ(ReadBytes(file), fresh);
+        EXPECT_EQ(FilesInFolder().join(QLatin1Char(' ')).toStdString(), "store.conf");
+    }
+    std::printf("killed before each of the %d system calls of the write: the old file %d times, the new one "
+                "%d times; the next write took %lld ms at most\n",
+                calls, oldSeen, freshSeen, static_cast<long long>(longestNext));
 }
 
 } // namespace

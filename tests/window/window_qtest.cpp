@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
+#include <QProcess>
+#include <QThread>
 #include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +20,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,8 +28,8 @@
 
 #include "common/read_only_folder.h"
 #include "common/stale_lock.h"
-#include "engine/file_replace.h"
 #include "platform/file_size_limit.h"
+#include "platform/termination_signals.h"
 #include "support_qt/modal_answer.h"
 #include "window/MenuImages.h"
 
@@ -532,25 +535,54 @@ TEST_F(WindowTest, AStaleLockInAReadOnlyFolderNeitherHoldsTheCloseNorLosesTheRun
     }
 }
 
+// How often a file was put in place (renamed onto its name or made) since the counter began to watch its
+// folder, as the kernel tells it (inotify): once for each write of QSettings, whatever it does before.
+class TFileReplacements
+{
+  public:
+    explicit TFileReplacements(const QString &file) : name(QFileInfo(file).fileName().toLocal8Bit())
+    {
+        fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        EXPECT_GE(::inotify_add_watch(fd, QFileInfo(file).path().toLocal8Bit().constData(),
+                                      IN_MOVED_TO | IN_CREATE),
+                  0);
+    }
+    ~TFileReplacements() { ::close(fd); }
+    TFileReplacements(const TFileReplacements &) = delete;
+    TFileReplacements &operator=(const TFileReplacements &) = delete;
+
+    int Count()
+    {
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && name == event->name) ++count;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return count;
+    }
+
+  private:
+    QByteArray name;
+    int fd = -1;
+    int count = 0;
+};
+
 // Everything the end of the program writes (the window's values, the statistics, the settings dialog's
-// values) goes into the settings file in one replacement of the file.
-TEST_F(WindowTest, TheCloseWritesEverythingInOneReplacementOfTheFile)
+// values) goes into the settings file in one write.
+TEST_F(WindowTest, TheCloseWritesEverythingInOneWriteOfTheFile)
 {
     Store({{"options/level", "2"}});
     Start();
     StatTable.Set(1, 5, StatGames, 9);
     Level = 6;
-    static int replacements = 0;
-    replacements = 0;
-    OnReplaceStep = [](ReplaceStep step) {
-        if (step == ReplaceStep::Renamed) ++replacements;
-        return 0;
-    };
+    TFileReplacements replacements(Registry().Location());
     form->close();
     form.reset();
     FreeSideDlg();
-    OnReplaceStep = nullptr;
-    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(replacements.Count(), 1);
     EXPECT_EQ(StoredText("options", "level"), "6");
     EXPECT_EQ(StoredText("options", "moves"), "yes");
     StatTable.Clear();
@@ -710,6 +742,162 @@ TEST_F(WindowTest, TheSessionEndingWhileTheWindowIsInTheTrayKeepsWhatItsCloseWri
         LoadStatistics(reg);
     }
     EXPECT_EQ(StatTable.Get(0, 3, StatWins), 5u);
+}
+
+// A signal that asks the program to end (SIGTERM from kill or the end of the desktop session) saves what
+// the close saves and ends every event loop, asking nothing, whatever the program is doing: idle, a message
+// box or a dialog open, the engine searching, or the close's own failure box open (one more try, no second
+// box).
+TEST_F(WindowTest, ASignalToEndSavesWhatTheCloseSavesAndEndsAskingNothing)
+{
+    struct SignalCase {
+        const char *what;
+        bool blockedStore;                                 // the store cannot be written until the box
+        std::function<void(TReversiForm &)> start;         // what the window is doing when it comes
+        std::function<bool(QWidget *)> signalOnModal;      // raises the signal in this modal window
+    };
+    bool raised = false;
+    auto raiseIn = [&raised](auto isTheWindow) {
+        return [&raised, isTheWindow](QWidget *w) {
+            if (!isTheWindow(w)) return false;
+            if (!raised) {
+                raised = true;
+                ::raise(SIGTERM);
+            }
+            return true; // left open: the signal is to end it
+        };
+    };
+    auto isBox = [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; };
+    auto isSettingsDialog = [](QWidget *w) { return qobject_cast<TSideDlg *>(w) != nullptr; };
+    std::unique_ptr<BlockedSettingsFolder> blocked;
+    const SignalCase cases[] = {
+        {"idle", false, [&](TReversiForm &) { raised = true, ::raise(SIGTERM); }, nullptr},
+        {"a message box", false, [](TReversiForm &f) { In(f).HintItem->trigger(); }, raiseIn(isBox)},
+        {"the settings dialog", false, [](TReversiForm &f) { In(f).OptionsItem->trigger(); },
+         raiseIn(isSettingsDialog)},
+        {"the engine searching", false,
+         [&](TReversiForm &f) {
+             Practice = true;
+             Level = 9;
+             FirstMove = false; // searched, not the fixed opening
+             In(f).OnWaitPass = [&](TReversiForm::TWaitKind kind) {
+                 if (kind == TReversiForm::TWaitKind::Engine && !raised) raised = true, ::raise(SIGTERM);
+             };
+             In(f).HintItem->trigger();
+         },
+         nullptr},
+        {"the close's failure box", true, [](TReversiForm &f) { f.close(); },
+         raiseIn([&blocked, isBox](QWidget *w) {
+             if (isBox(w) && blocked) blocked->Unblock(); // the one more try succeeds
+             return isBox(w);
+         })},
+    };
+    for (const SignalCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        raised = false;
+        if (c.blockedStore) blocked = std::make_unique<BlockedSettingsFolder>();
+        Start({{"options/moves", "yes"}});
+        const QString file = Registry().Location();
+        StatTable.Set(0, 3, StatWins, 5);
+        form->ShowMoves1Click(); // "moves" "no"
+        TTerminationSignals endSignals;
+        endSignals.OnArrival([this] { form->EndWithoutAsking(); });
+        QStringList boxes;
+        answerer.custom = [&](QWidget *w) {
+            if (isBox(w) && !boxes.contains(qobject_cast<QMessageBox *>(w)->text()))
+                boxes << qobject_cast<QMessageBox *>(w)->text();
+            return c.signalOnModal && c.signalOnModal(w);
+        };
+        QTimer begin, stuck;
+        begin.setSingleShot(true);
+        QObject::connect(&begin, &QTimer::timeout, [&] { c.start(*form); });
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(1); });
+        begin.start(0);
+        stuck.start(15000);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(QApplication::exec(), 0) << "every event loop ended";
+        std::printf("a signal to end with %s: the program ended after %lld ms\n", c.what,
+                    static_cast<long long>(timer.elapsed()));
+        EXPECT_TRUE(raised);
+        EXPECT_TRUE(GameOver);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_LE(boxes.size(), 1) << boxes.join(" | ").toStdString();
+        if (!c.blockedStore) {
+            EXPECT_TRUE(boxes.isEmpty() || !boxes[0].startsWith("Cannot save"));
+        }
+        In(*form).OnWaitPass = nullptr;
+        answerer.custom = nullptr;
+        form.reset();
+        FreeSideDlg();
+        EXPECT_EQ(StoredText("options", "moves"), "no");
+        StatTable.Clear();
+        {
+            const Registry reg;
+            LoadStatistics(reg);
+        }
+        EXPECT_EQ(StatTable.Get(0, 3, StatWins), 5u);
+        QFile::remove(file);
+        blocked.reset();
+        StatTable.Clear();
+        Practice = false;
+        SettingsWriteFailureShown = false;
+    }
+}
+
+// The real program, sent SIGTERM, SIGHUP or SIGINT while it runs: it ends by itself, soon, and its
+// settings file holds what its close writes.
+TEST_F(WindowTest, TheProgramSentASignalToEndSavesAndEnds)
+{
+    const QString program = ProgramFolderForTests() + QStringLiteral("/VeltoReversi");
+    if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "the program is not built beside the tests";
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir config;
+        const QString file = config.filePath(QStringLiteral("Velto Reversi.conf"));
+        {
+            QSettings before(file, QSettings::IniFormat);
+            before.setValue(QStringLiteral("options/level"), QStringLiteral("3"));
+        }
+        QProcess game;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        game.setProcessEnvironment(env);
+        game.start(program, {});
+        ASSERT_TRUE(game.waitForStarted(10000));
+        // The signal is sent once the program catches it (its mask of caught signals says so).
+        const QString status = QStringLiteral("/proc/%1/status").arg(game.processId());
+        const std::uint64_t bit = std::uint64_t{1} << (signal - 1);
+        QElapsedTimer timer;
+        timer.start();
+        bool caught = false;
+        while (!caught && timer.elapsed() < 20000 && game.state() == QProcess::Running) {
+            QFile f(status);
+            if (f.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : f.readAll().split('\n'))
+                    if (line.startsWith("SigCgt:")) caught = line.mid(7).trimmed().toULongLong(nullptr, 16) & bit;
+            if (!caught) QThread::msleep(20);
+        }
+        ASSERT_TRUE(caught);
+        QThread::msleep(300); // well into its start, or past it
+        timer.restart();
+        ::kill(static_cast<pid_t>(game.processId()), signal);
+        EXPECT_TRUE(game.waitForFinished(20000));
+        std::printf("the program sent signal %d ended after %lld ms\n", signal,
+                    static_cast<long long>(timer.elapsed()));
+        EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(game.exitCode(), 0);
+        const QSettings after(file, QSettings::IniFormat);
+        EXPECT_EQ(after.value(QStringLiteral("options/level")), QVariant(QStringLiteral("3")));
+        EXPECT_EQ(after.value(QStringLiteral("options/gamet")), QVariant(QStringLiteral("computer")))
+            << "the game's own settings are written";
+        EXPECT_EQ(after.value(QStringLiteral("options/moves")), QVariant(QStringLiteral("yes")));
+        EXPECT_EQ(after.value(QStringLiteral("net/port")), QVariant(QStringLiteral("8173")));
+        EXPECT_EQ(after.value(QStringLiteral("Statistics")).toByteArray().size(), 640);
+    }
 }
 
 #include "window_qtest.moc"

@@ -31,20 +31,21 @@ void ShowError(QWidget *parent, const QString &text)
     Show(parent, QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
 }
 
-void SaveSettings(QWidget *parent, const std::function<void(Registry &)> &write)
+bool SaveSettings(QWidget *parent, const std::function<void(Registry &)> &write, SaveFailure onFailure)
 {
     for (;;) {
         Registry reg;
         write(reg);
+        if (onFailure == SaveFailure::Drop) return reg.Flush();
         const SettingsWriteFailure failure = FlushSettings(reg);
-        if (failure.IsEmpty()) return;
+        if (failure.IsEmpty()) return reg.Failure().problem == StoreProblem::None;
         // The values exist nowhere else: the program is ending, and the statistics of this run would be
         // gone with it.
         QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), failure.text,
                         QMessageBox::Retry | QMessageBox::Discard, parent);
         box.setDefaultButton(QMessageBox::Retry);
         box.setInformativeText(failure.advice);
-        if (box.exec() != QMessageBox::Retry) return;
+        if (box.exec() != QMessageBox::Retry) return false;
         SettingsWriteFailureShown = false; // a retry that fails again is told again
     }
 }

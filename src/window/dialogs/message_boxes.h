@@ -18,9 +18,14 @@ void ShowMessage(QWidget *parent, const QString &text);
 // Why something failed, with an OK button.
 void ShowError(QWidget *parent, const QString &text);
 
+// What SaveSettings does when the write fails: tell the player and offer to try again, or drop the values
+// (the program is ending and asks nothing).
+enum class SaveFailure { Ask, Drop };
+
 // Writes values into the user's settings store: write sets them on a freshly opened key, which is then
-// written out in one replacement of the file. When that fails (which it does in a bounded time, whatever the
-// lock, the folder or the disk), a failure box says why and offers Retry (once the player has put it right,
-// everything is written again) and Discard. Once the player has discarded, later failures in the same run
-// are not told (FlushSettings).
-void SaveSettings(QWidget *parent, const std::function<void(Registry &)> &write);
+// written out in one write of the file. When that fails (which it does in a bounded time, whatever the
+// lock, the folder or the disk) and onFailure is Ask, a failure box says why and offers Retry (once the
+// player has put it right, everything is written again) and Discard. Once the player has discarded, later
+// failures in the same run are not told (FlushSettings). True when the values were written.
+bool SaveSettings(QWidget *parent, const std::function<void(Registry &)> &write,
+                  SaveFailure onFailure = SaveFailure::Ask);
