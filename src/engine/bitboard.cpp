@@ -42,9 +42,9 @@ const bool HasVectorMoves = __builtin_cpu_supports("avx2") && [] {
 }();
 
 // The vector code works on the four lines at once, one in each 64-bit lane, written with GCC's vector
-// types (clang reads them too). Each line is looked along both ways: forwards, towards higher bits, and
-// backwards. A run of opp is grown from a disc in rounds that each double the distance they cover; where
-// the run's far end is found, a ray from a table is cheaper.
+// types (clang reads them too), and looks along each line both ways: forwards, towards higher bits, and
+// backwards. Moves grow the runs of opp from own's discs in rounds that each reach twice as far; flips
+// look along the square's own rays, taken from a table.
 namespace
 {
 
@@ -104,10 +104,9 @@ template <bool Forwards> VELTO_VECTOR TLanes Move(TLanes v, TLanes step)
         return v >> step;
 }
 
-// Every disc of from, and each cell of through that a chain of through-cells joins to one of them, the
-// chain going forwards or backwards from the disc. Each round covers twice the cells of the round before
-// (1, 2, 4: up to 7, where a run on 8 x 8 has at most 6), as through keeps only the cells that have that
-// many cells of through behind them.
+// As Chains in bitboard.h, in every lane at once, forwards or backwards: every disc of from, and each cell
+// of through that an unbroken line of through-cells reaches from one of them (1 + 2 + 4 = 7 cells, where a
+// run on 8 x 8 has at most 6).
 template <bool Forwards> VELTO_VECTOR TLanes Chains8(TLanes from, TLanes through)
 {
     from |= through & Move<Forwards>(from, Step8);
@@ -263,8 +262,9 @@ __attribute__((target("avx2"))) Bits128 LegalMovesVector10(Bits128 own, Bits128 
            ~(own | opp);
 }
 
-// As FlipsVector8. On 128 bits the first stop of a ray lies in its high word only where its low word has
-// none.
+// Forwards as in FlipsVector8; on 128 bits the first stop of a ray lies in its high word only where its low
+// word has none. Backwards the run of opp is grown from the square, as the moves grow theirs, and kept
+// where the cell after its end holds own.
 __attribute__((target("avx2"))) Bits128 FlipsVector10(std::int32_t bit, Bits128 own, Bits128 opp)
 {
     const TWords mine = Splat(own), theirs = Splat(opp);
@@ -275,7 +275,8 @@ __attribute__((target("avx2"))) Bits128 FlipsVector10(std::int32_t bit, Bits128 
     const TLanes firstLow = stopLow & -stopLow;
     const TLanes firstHigh = stopHigh & -stopHigh & noLowStop;
     const TLanes closed = NonZero((firstLow & mine.low) | (firstHigh & mine.high));
-    const TWords forwards = {ray.low & (firstLow - 1) & closed, ray.high & (firstHigh - 1) & noLowStop & closed};
+    const TWords forwards = {ray.low & (firstLow - 1) & closed,
+                             ray.high & (firstHigh - 1) & noLowStop & closed};
 
     const TWords run = Chains10<false>(Splat(BitMask<Geometry10>(bit)), theirs) & theirs;
     const TWords after = Move<false>(run, Step10) & mine;

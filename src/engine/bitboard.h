@@ -112,10 +112,10 @@ template <class G> typename G::Bits BitsOfColour(const tBoard &board, std::uint8
     return b;
 }
 
-// Own's discs, and each disc of runs that a line of runs joins to one of them, looking back against the step
-// towards column + DX, row + DY. Each round covers twice the cells of the round before (1, 2, 4: runs of 7),
-// as along keeps only the cells that have that many cells of runs behind them; a run on 10 x 10 may be 8
-// long, so one single step more follows there.
+// Own's discs, and each cell of runs that an unbroken line of runs, going from one of those discs towards
+// column + DX, row + DY, reaches. Each round reaches twice as far as the round before (1, 2, 4: 7 cells in
+// all), since along keeps only the cells with that many cells of runs behind them; a run on 10 x 10 may be
+// 8 long, so one single step more follows there.
 template <class G, std::int32_t DX, std::int32_t DY>
 typename G::Bits Chains(typename G::Bits own, typename G::Bits runs)
 {

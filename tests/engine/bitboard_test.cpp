@@ -92,48 +92,59 @@ template <class G> void ExpectTheRulesOnRandomBoards(std::int32_t boards)
     }
 }
 
-template <class G> void Put(TBoards<G> &b, std::int32_t x, std::int32_t y, std::uint8_t colour)
+// An empty board but for one line, from cell start on by step: opp on the line's cells between from and to
+// (both left out), and own on its cell ownAt unless that is -1.
+template <class G>
+TBoards<G> LineBoard(const std::int32_t (&start)[2], const std::int32_t (&step)[2], std::int32_t from,
+                     std::int32_t to, std::int32_t ownAt)
 {
-    b.board[CellOf(G::Size, x, y)] = colour;
-    (colour == White ? b.own : b.opp) |= BitMask<G>(G::ColumnBits * x + y);
+    TBoards<G> b;
+    for (std::int32_t x = 0; x < G::Size; ++x)
+        for (std::int32_t y = 0; y < G::Size; ++y)
+            b.board[CellOf(G::Size, x, y)] = CellEmpty;
+    const auto put = [&](std::int32_t i, std::uint8_t colour) {
+        const std::int32_t x = start[0] + i * step[0], y = start[1] + i * step[1];
+        b.board[CellOf(G::Size, x, y)] = colour;
+        (colour == White ? b.own : b.opp) |= BitMask<G>(G::ColumnBits * x + y);
+    };
+    for (std::int32_t i = from + 1; i < to; ++i)
+        put(i, Black);
+    if (ownAt >= 0) put(ownAt, White);
+    return b;
 }
 
-// On an otherwise empty board, along every line of every direction from every edge cell: a disc of own,
-// a run of opp of every length, then an empty cell, each way round; and runs of opp from an empty cell up
-// to the edge, which enclose nothing. The longest runs (6 on 8 x 8, 8 on 10 x 10) and the column ends,
-// where a step along the column could wrap into the next one, are all among them.
+// Along every line of every direction, from its first cell: a disc of own, a run of opp of every length,
+// then an empty cell, each way round; and runs of opp from an empty cell up to the edge, which enclose
+// nothing. The longest runs (6 on 8 x 8, 8 on 10 x 10) and the column ends, where a step along the column
+// could wrap into the next one, are all among them.
 template <class G> void ExpectTheRulesAlongEveryLine()
 {
     constexpr std::int32_t steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-    const auto inside = [](std::int32_t x, std::int32_t y) { return x >= 0 && x < G::Size && y >= 0 && y < G::Size; };
+    const auto inside = [](std::int32_t x, std::int32_t y) {
+        return x >= 0 && x < G::Size && y >= 0 && y < G::Size;
+    };
     for (const auto &step : steps)
         for (std::int32_t x0 = 0; x0 < G::Size; ++x0)
             for (std::int32_t y0 = 0; y0 < G::Size; ++y0) {
-                // Only lines that start here: the cell before is off the board.
-                if (inside(x0 - step[0], y0 - step[1])) continue;
+                if (inside(x0 - step[0], y0 - step[1])) continue; // not the line's first cell
+                const std::int32_t start[2] = {x0, y0};
                 std::int32_t length = 0;
                 while (inside(x0 + length * step[0], y0 + length * step[1]))
                     ++length;
-                for (std::int32_t first = 0; first < length; ++first)
-                    for (std::int32_t last = first + 1; last < length; ++last)
-                        for (std::int32_t shape = 0; shape < 3; ++shape) {
-                            TBoards<G> b;
-                            for (std::int32_t x = 0; x < G::Size; ++x)
-                                for (std::int32_t y = 0; y < G::Size; ++y)
-                                    b.board[CellOf(G::Size, x, y)] = CellEmpty;
-                            // shape 0: own ... opp ... empty; 1: empty ... opp ... own; 2: empty, opp to the edge
-                            const std::int32_t end = shape == 2 ? length : last;
-                            for (std::int32_t i = first + 1; i < end; ++i)
-                                Put(b, x0 + i * step[0], y0 + i * step[1], Black);
-                            if (shape == 0) Put(b, x0 + first * step[0], y0 + first * step[1], White);
-                            if (shape == 1) Put(b, x0 + last * step[0], y0 + last * step[1], White);
-                            ExpectTheRules<G>(b, "line from " + std::to_string(x0) + "," + std::to_string(y0) +
-                                                     " step " + std::to_string(step[0]) + "," +
-                                                     std::to_string(step[1]) + " cells " + std::to_string(first) +
-                                                     ".." + std::to_string(last) + " shape " +
-                                                     std::to_string(shape));
-                            if (::testing::Test::HasFatalFailure()) return;
-                        }
+                for (std::int32_t first = 0; first < length; ++first) {
+                    const std::string line = "line from " + std::to_string(x0) + "," + std::to_string(y0) +
+                                             " by " + std::to_string(step[0]) + "," + std::to_string(step[1]);
+                    ExpectTheRules<G>(LineBoard<G>(start, step, first, length, -1),
+                                      line + ", open from " + std::to_string(first) + " to the edge");
+                    for (std::int32_t last = first + 1; last < length; ++last) {
+                        const std::string name =
+                            line + ", cells " + std::to_string(first) + ".." + std::to_string(last);
+                        ExpectTheRules<G>(LineBoard<G>(start, step, first, last, first),
+                                          name + ", own first");
+                        ExpectTheRules<G>(LineBoard<G>(start, step, first, last, last), name + ", own last");
+                        if (::testing::Test::HasFatalFailure()) return;
+                    }
+                }
             }
 }
 
