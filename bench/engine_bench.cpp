@@ -18,6 +18,8 @@
 //   --threads N (any mode): the threads a deep search may use (default: all).
 //   engine_bench dump SIZE LEVEL ADV [COUNT]
 //       Writes the benchmark's positions of one size in the format of the positions mode.
+//   VELTO_PORTABLE_MOVES=1 in the environment (any mode): moves and flips by the portable code even where
+//       the processor has the vector instructions, to time the two paths against each other.
 #include "engine/engine_thread.h"
 #include "engine/engine_unit.h"
 #include "engine/perft.h"

@@ -1,10 +1,8 @@
 #include "engine/bitboard.h"
 
 #include <array>
-
-#ifdef VELTO_VECTOR_MOVES
-#include <immintrin.h>
-#endif
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -36,213 +34,256 @@ constinit const TRays<Geometry10> Rays10 = BuildRays<Geometry10>();
 
 #ifdef VELTO_VECTOR_MOVES
 
-const bool HasVectorMoves = __builtin_cpu_supports("avx2");
+// VELTO_PORTABLE_MOVES (set, not empty) keeps to the portable code, so that a benchmark can time both paths
+// with one program.
+const bool HasVectorMoves = __builtin_cpu_supports("avx2") && [] {
+    const char *portable = std::getenv("VELTO_PORTABLE_MOVES");
+    return portable == nullptr || *portable == '\0';
+}();
 
+// The vector code works on the four lines at once, one in each 64-bit lane, written with GCC's vector
+// types (clang reads them too), and looks along each line both ways: forwards, towards higher bits, and
+// backwards. Moves grow the runs of opp from own's discs in rounds that each reach twice as far; flips
+// look along the square's own rays, taken from a table.
 namespace
 {
 
-// The four lines in the four lanes: along rows (a column step, bit + 8), along columns (bit + 1), and the
-// two diagonals (bit + 9, bit + 7). Runs along columns and diagonals are kept to the inner rows, as in
-// MovesAlong.
-struct TVectorRuns {
-    __m256i shift, shift2, run, run2Up, run2Down;
+using TLanes = std::uint64_t __attribute__((vector_size(32)));
+using TPair = std::uint64_t __attribute__((vector_size(16)));
+
+#define VELTO_VECTOR __attribute__((target("avx2"), always_inline)) inline
+
+VELTO_VECTOR TLanes Splat(std::uint64_t w)
+{
+    return TLanes{w, w, w, w};
+}
+
+VELTO_VECTOR TLanes Load(const std::uint64_t *lanes)
+{
+    TLanes v;
+    std::memcpy(&v, lanes, sizeof v);
+    return v;
+}
+
+// The lanes of a and those of b, each set folded into one word by or.
+VELTO_VECTOR TPair Fold(TLanes a, TLanes b)
+{
+    const TPair halfA = __builtin_shufflevector(a, a, 0, 1) | __builtin_shufflevector(a, a, 2, 3);
+    const TPair halfB = __builtin_shufflevector(b, b, 0, 1) | __builtin_shufflevector(b, b, 2, 3);
+    return __builtin_shufflevector(halfA, halfB, 0, 2) | __builtin_shufflevector(halfA, halfB, 1, 3);
+}
+
+VELTO_VECTOR std::uint64_t Fold(TLanes a)
+{
+    const TPair half = __builtin_shufflevector(a, a, 0, 1) | __builtin_shufflevector(a, a, 2, 3);
+    return half[0] | half[1];
+}
+
+// Lanes where v is not 0 hold all ones, the others 0.
+VELTO_VECTOR TLanes NonZero(TLanes v)
+{
+    return ~reinterpret_cast<TLanes>(v == TLanes{});
+}
+
+// ---- 8 x 8 ----
+
+// The lanes' steps: along a column (+1), and into the next column one row up, level, one row down (+7, +8,
+// +9). Forwards is that step, backwards its opposite.
+constexpr TLanes Step8 = {1, 7, 8, 9};
+// The Rays8 direction of each lane, and where in each lane a run of discs may lie: a lane that moves along
+// the column would wrap from one column's end into the next column's start, so its runs keep to the
+// inner rows; the level lane falls off the board's ends by itself.
+constexpr std::int32_t Direction8[4] = {1, 3, 0, 2};
+constexpr TLanes Runs8 = {Geometry8::InnerRows, Geometry8::InnerRows, ~0ull, Geometry8::InnerRows};
+
+template <bool Forwards> VELTO_VECTOR TLanes Move(TLanes v, TLanes step)
+{
+    if constexpr (Forwards)
+        return v << step;
+    else
+        return v >> step;
+}
+
+// As Chains in bitboard.h, in every lane at once, forwards or backwards: every disc of from, and each cell
+// of through that an unbroken line of through-cells reaches from one of them (1 + 2 + 4 = 7 cells, where a
+// run on 8 x 8 has at most 6).
+template <bool Forwards> VELTO_VECTOR TLanes Chains8(TLanes from, TLanes through)
+{
+    from |= through & Move<Forwards>(from, Step8);
+    through &= Move<Forwards>(through, Step8);
+    from |= through & Move<Forwards>(from, Step8 * 2);
+    through &= Move<Forwards>(through, Step8 * 2);
+    return from | (through & Move<Forwards>(from, Step8 * 4));
+}
+
+// The cells one step beyond each run of runs that starts next to a disc of from.
+template <bool Forwards> VELTO_VECTOR TLanes RunEnds8(TLanes from, TLanes runs)
+{
+    return Move<Forwards>(Chains8<Forwards>(from, runs) & runs, Step8);
+}
+
+// The rays of each square in lane order, forwards and backwards.
+struct alignas(32) TSquareRays8 {
+    std::uint64_t forwards[4], backwards[4];
 };
 
-__attribute__((target("avx2"), always_inline)) inline TVectorRuns VectorRuns(std::uint64_t opp)
+constexpr std::array<TSquareRays8, 64> BuildSquareRays8()
 {
-    constexpr auto inner = static_cast<long long>(Geometry8::InnerRows);
-    TVectorRuns r;
-    r.shift = _mm256_set_epi64x(7, 9, 1, 8);
-    r.shift2 = _mm256_add_epi64(r.shift, r.shift);
-    r.run = _mm256_and_si256(_mm256_set1_epi64x(static_cast<long long>(opp)),
-                             _mm256_set_epi64x(inner, inner, inner, -1));
-    r.run2Up = _mm256_and_si256(r.run, _mm256_sllv_epi64(r.run, r.shift));
-    r.run2Down = _mm256_srlv_epi64(r.run2Up, r.shift);
-    return r;
+    constexpr TRays<Geometry8> rays = BuildRays<Geometry8>();
+    std::array<TSquareRays8, 64> table{};
+    for (std::int32_t bit = 0; bit < 64; ++bit)
+        for (std::int32_t lane = 0; lane < 4; ++lane) {
+            table[bit].forwards[lane] = rays.ray[Direction8[lane]][bit];
+            table[bit].backwards[lane] = rays.ray[Direction8[lane] + 4][bit];
+        }
+    return table;
 }
-
-// The runs of opp that start next to the discs of from, each lane both ways: an occluded fill whose step
-// doubles once (1 + 1 + 2 + 2 covers the longest run, 6 discs).
-__attribute__((target("avx2"), always_inline)) inline void FillRuns(const TVectorRuns &r, __m256i from,
-                                                                    __m256i &up, __m256i &down)
-{
-    up = _mm256_and_si256(r.run, _mm256_sllv_epi64(from, r.shift));
-    down = _mm256_and_si256(r.run, _mm256_srlv_epi64(from, r.shift));
-    up = _mm256_or_si256(up, _mm256_and_si256(r.run, _mm256_sllv_epi64(up, r.shift)));
-    down = _mm256_or_si256(down, _mm256_and_si256(r.run, _mm256_srlv_epi64(down, r.shift)));
-    for (std::int32_t round = 0; round < 2; ++round) {
-        up = _mm256_or_si256(up, _mm256_and_si256(r.run2Up, _mm256_sllv_epi64(up, r.shift2)));
-        down = _mm256_or_si256(down, _mm256_and_si256(r.run2Down, _mm256_srlv_epi64(down, r.shift2)));
-    }
-}
-
-__attribute__((target("avx2"), always_inline)) inline std::uint64_t AllLanes(__m256i v)
-{
-    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
-}
-
-// 10 x 10: a board of 128 bits as two words, each of the four lanes shifted as one (the spare bit of each
-// column stops every run, as in MovesAlong). The lanes: along rows (bit + 11), along columns (bit + 1)
-// and the two diagonals (bit + 12, bit + 10); the fill covers runs of 8 (1 + 1 + 2 + 4).
-struct TWideLanes {
-    __m256i low, high;
-};
-
-// The same board in every lane.
-__attribute__((target("avx2"), always_inline)) inline TWideLanes Wide(Bits128 b)
-{
-    return {_mm256_set1_epi64x(static_cast<long long>(static_cast<std::uint64_t>(b))),
-            _mm256_set1_epi64x(static_cast<long long>(static_cast<std::uint64_t>(b >> 64)))};
-}
-
-// Each lane one step of its own towards higher bits (Up) or lower ones (Down); back is 64 - shift.
-__attribute__((target("avx2"), always_inline)) inline TWideLanes Up(const TWideLanes &v, __m256i shift,
-                                                                    __m256i back)
-{
-    return {_mm256_sllv_epi64(v.low, shift),
-            _mm256_or_si256(_mm256_sllv_epi64(v.high, shift), _mm256_srlv_epi64(v.low, back))};
-}
-
-__attribute__((target("avx2"), always_inline)) inline TWideLanes Down(const TWideLanes &v, __m256i shift,
-                                                                      __m256i back)
-{
-    return {_mm256_or_si256(_mm256_srlv_epi64(v.low, shift), _mm256_sllv_epi64(v.high, back)),
-            _mm256_srlv_epi64(v.high, shift)};
-}
-
-__attribute__((target("avx2"), always_inline)) inline TWideLanes And(const TWideLanes &a, const TWideLanes &b)
-{
-    return {_mm256_and_si256(a.low, b.low), _mm256_and_si256(a.high, b.high)};
-}
-
-__attribute__((target("avx2"), always_inline)) inline TWideLanes Or(const TWideLanes &a, const TWideLanes &b)
-{
-    return {_mm256_or_si256(a.low, b.low), _mm256_or_si256(a.high, b.high)};
-}
+constinit const std::array<TSquareRays8, 64> SquareRays8 = BuildSquareRays8();
 
 } // namespace
 
 __attribute__((target("avx2"))) std::uint64_t LegalMovesVector8(std::uint64_t own, std::uint64_t opp)
 {
-    const TVectorRuns r = VectorRuns(opp);
-    __m256i up, down;
-    FillRuns(r, _mm256_set1_epi64x(static_cast<long long>(own)), up, down);
-    return AllLanes(_mm256_or_si256(_mm256_sllv_epi64(up, r.shift), _mm256_srlv_epi64(down, r.shift))) &
-           ~(own | opp);
+    const TLanes mine = Splat(own), runs = Splat(opp) & Runs8;
+    return Fold(RunEnds8<true>(mine, runs) | RunEnds8<false>(mine, runs)) & ~(own | opp);
 }
 
-namespace
-{
-
-// The eight rays of each square in two vectors: towards higher bits (Rays8 directions 0..3: steps 8, 1, 9
-// and 7) and towards lower ones (directions 4..7, the same steps).
-struct alignas(32) TRayLanes {
-    std::uint64_t up[4], down[4];
-};
-
-constexpr std::array<TRayLanes, 64> BuildRayLanes()
-{
-    constexpr TRays<Geometry8> rays = BuildRays<Geometry8>();
-    std::array<TRayLanes, 64> lanes{};
-    for (std::int32_t bit = 0; bit < 64; ++bit)
-        for (std::int32_t d = 0; d < 4; ++d) {
-            lanes[bit].up[d] = rays.ray[d][bit];
-            lanes[bit].down[d] = rays.ray[d + 4][bit];
-        }
-    return lanes;
-}
-constinit const std::array<TRayLanes, 64> RayLanes8 = BuildRayLanes();
-
-} // namespace
-
-// Each ray's run of opp up to its nearest cell that is not opp, kept where that cell holds own. Towards
-// higher bits the nearest such cell is the lowest bit of the ray outside opp; towards lower bits the
-// highest, found by smearing those cells down the ray (three doublings cover its 7 cells).
+// Each ray's cells before its first cell that is not opp, when that cell holds own. Forwards that cell is
+// the lowest bit of what the ray has outside opp. Backwards it is the highest: spreading those cells on
+// down the line (by 1, 2 and 4 steps: the 7 cells of the longest ray) covers it and all behind it, and the
+// one that nothing above covers is the first.
 __attribute__((target("avx2"))) std::uint64_t FlipsVector8(std::int32_t bit, std::uint64_t own,
                                                            std::uint64_t opp)
 {
-    const __m256i mine = _mm256_set1_epi64x(static_cast<long long>(own));
-    const __m256i theirs = _mm256_set1_epi64x(static_cast<long long>(opp));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i up = _mm256_load_si256(reinterpret_cast<const __m256i *>(RayLanes8[bit].up));
-    const __m256i down = _mm256_load_si256(reinterpret_cast<const __m256i *>(RayLanes8[bit].down));
+    const TLanes mine = Splat(own), theirs = Splat(opp);
+    const TSquareRays8 &rays = SquareRays8[static_cast<std::size_t>(bit)];
 
-    const __m256i stopUp = _mm256_andnot_si256(theirs, up);
-    const __m256i nearUp = _mm256_and_si256(stopUp, _mm256_sub_epi64(zero, stopUp));
-    const __m256i runUp = _mm256_and_si256(up, _mm256_add_epi64(nearUp, _mm256_cmpeq_epi64(zero, zero)));
-    const __m256i openUp = _mm256_cmpeq_epi64(_mm256_and_si256(nearUp, mine), zero);
+    const TLanes ahead = Load(rays.forwards);
+    const TLanes stopAhead = ahead & ~theirs;
+    const TLanes firstAhead = stopAhead & -stopAhead;
+    const TLanes forwards = ahead & (firstAhead - 1) & NonZero(firstAhead & mine);
 
-    const __m256i step = _mm256_set_epi64x(7, 9, 1, 8), step2 = _mm256_add_epi64(step, step);
-    const __m256i stopDown = _mm256_andnot_si256(theirs, down);
-    __m256i beyond = _mm256_or_si256(stopDown, _mm256_srlv_epi64(stopDown, step));
-    beyond = _mm256_or_si256(beyond, _mm256_srlv_epi64(beyond, step2));
-    beyond = _mm256_or_si256(beyond, _mm256_srlv_epi64(beyond, _mm256_add_epi64(step2, step2)));
-    const __m256i runDown = _mm256_andnot_si256(beyond, down);
-    const __m256i nearDown = _mm256_andnot_si256(_mm256_srlv_epi64(beyond, step), stopDown);
-    const __m256i openDown = _mm256_cmpeq_epi64(_mm256_and_si256(nearDown, mine), zero);
-
-    return AllLanes(
-        _mm256_or_si256(_mm256_andnot_si256(openUp, runUp), _mm256_andnot_si256(openDown, runDown)));
+    const TLanes behind = Load(rays.backwards);
+    const TLanes stopBehind = behind & ~theirs;
+    TLanes covered = stopBehind | (stopBehind >> Step8);
+    covered |= covered >> (Step8 * 2);
+    covered |= covered >> (Step8 * 4);
+    const TLanes firstBehind = stopBehind & ~(covered >> Step8);
+    const TLanes backwards = behind & ~covered & NonZero(firstBehind & mine);
+    return Fold(forwards | backwards);
 }
+
+// ---- 10 x 10 ----
 
 namespace
 {
 
-// The fill of the four lanes from the discs of from through runs of opp (both ways), as in LegalMovesVector8.
-struct TWideFill {
-    TWideLanes up, down;
-    __m256i s1, b1; // one step and its complement
+// A 128-bit board in each lane, as its low and its high word.
+struct TWords {
+    TLanes low, high;
 };
 
-__attribute__((target("avx2"), always_inline)) inline TWideFill FillWide(const TWideLanes &from, Bits128 opp)
+VELTO_VECTOR TWords Splat(Bits128 b)
 {
-    const __m256i sixtyFour = _mm256_set1_epi64x(64);
-    const __m256i s1 = _mm256_set_epi64x(10, 12, 1, 11), b1 = _mm256_sub_epi64(sixtyFour, s1);
-    const __m256i s2 = _mm256_add_epi64(s1, s1), b2 = _mm256_sub_epi64(sixtyFour, s2);
-    const __m256i s3 = _mm256_add_epi64(s2, s1), b3 = _mm256_sub_epi64(sixtyFour, s3);
-    const __m256i s4 = _mm256_add_epi64(s2, s2), b4 = _mm256_sub_epi64(sixtyFour, s4);
-    const TWideLanes run = Wide(opp);
-    const TWideLanes run2 = And(run, Up(run, s1, b1));
-    const TWideLanes run4 = And(run2, Up(run2, s2, b2));
-    const TWideLanes run2Down = Down(run2, s1, b1), run4Down = Down(run4, s3, b3);
-    TWideLanes up = And(Up(from, s1, b1), run), down = And(Down(from, s1, b1), run);
-    up = Or(up, And(run, Up(up, s1, b1)));
-    down = Or(down, And(run, Down(down, s1, b1)));
-    up = Or(up, And(run2, Up(up, s2, b2)));
-    down = Or(down, And(run2Down, Down(down, s2, b2)));
-    up = Or(up, And(run4, Up(up, s4, b4)));
-    down = Or(down, And(run4Down, Down(down, s4, b4)));
-    return {up, down, s1, b1};
+    return {Splat(static_cast<std::uint64_t>(b)), Splat(static_cast<std::uint64_t>(b >> 64))};
+}
+VELTO_VECTOR TWords operator&(TWords a, TWords b)
+{
+    return {a.low & b.low, a.high & b.high};
+}
+VELTO_VECTOR TWords operator|(TWords a, TWords b)
+{
+    return {a.low | b.low, a.high | b.high};
+}
+VELTO_VECTOR Bits128 Fold(TWords v)
+{
+    const TPair words = Fold(v.low, v.high);
+    return (Bits128{words[1]} << 64) | words[0];
 }
 
-__attribute__((target("avx2"), always_inline)) inline Bits128 AllWide(const TWideLanes &v)
+// Steps as on 8 x 8, with columns of 11 bits: +1 along a column, +10, +11, +12 into the next one. The
+// spare bit at the end of every column stops each run, so no lane needs a mask.
+constexpr TLanes Step10 = {1, 10, 11, 12};
+constexpr std::int32_t Direction10[4] = {1, 3, 0, 2};
+
+// Each lane's board moved by a step of its own, below 64: the word the bits move into takes what leaves
+// the other one.
+template <bool Forwards> VELTO_VECTOR TWords Move(TWords v, TLanes step)
 {
-    return (Bits128{AllLanes(v.high)} << 64) | AllLanes(v.low);
+    if constexpr (Forwards)
+        return {v.low << step, (v.high << step) | (v.low >> (64 - step))};
+    else
+        return {(v.low >> step) | (v.high << (64 - step)), v.high >> step};
 }
 
-// Lanes where a is empty keep nothing of b.
-__attribute__((target("avx2"), always_inline)) inline TWideLanes KeepWhere(const TWideLanes &a,
-                                                                           const TWideLanes &b)
+// As Chains8; runs here are up to 8 long, so one single step more follows the three rounds.
+template <bool Forwards> VELTO_VECTOR TWords Chains10(TWords from, const TWords runs)
 {
-    const __m256i empty = _mm256_cmpeq_epi64(_mm256_or_si256(a.low, a.high), _mm256_setzero_si256());
-    return {_mm256_andnot_si256(empty, b.low), _mm256_andnot_si256(empty, b.high)};
+    TWords through = runs;
+    from = from | (through & Move<Forwards>(from, Step10));
+    through = through & Move<Forwards>(through, Step10);
+    from = from | (through & Move<Forwards>(from, Step10 * 2));
+    through = through & Move<Forwards>(through, Step10 * 2);
+    from = from | (through & Move<Forwards>(from, Step10 * 4));
+    return from | (runs & Move<Forwards>(from, Step10));
 }
+
+template <bool Forwards> VELTO_VECTOR TWords RunEnds10(TWords from, TWords runs)
+{
+    return Move<Forwards>(Chains10<Forwards>(from, runs) & runs, Step10);
+}
+
+struct alignas(32) TSquareRays10 {
+    std::uint64_t low[4], high[4];
+};
+
+constexpr std::int32_t Bits10 = Geometry10::ColumnBits * Geometry10::Size;
+
+constexpr std::array<TSquareRays10, Bits10> BuildSquareRays10()
+{
+    constexpr TRays<Geometry10> rays = BuildRays<Geometry10>();
+    std::array<TSquareRays10, Bits10> table{};
+    for (std::int32_t bit = 0; bit < Bits10; ++bit)
+        for (std::int32_t lane = 0; lane < 4; ++lane) {
+            const Bits128 ray = rays.ray[Direction10[lane]][bit];
+            table[bit].low[lane] = static_cast<std::uint64_t>(ray);
+            table[bit].high[lane] = static_cast<std::uint64_t>(ray >> 64);
+        }
+    return table;
+}
+constinit const std::array<TSquareRays10, Bits10> SquareRays10 = BuildSquareRays10();
 
 } // namespace
 
 __attribute__((target("avx2"))) Bits128 LegalMovesVector10(Bits128 own, Bits128 opp)
 {
-    const TWideFill f = FillWide(Wide(own), opp);
-    return AllWide(Or(Up(f.up, f.s1, f.b1), Down(f.down, f.s1, f.b1))) & Geometry10::Playable & ~(own | opp);
+    const TWords mine = Splat(own), runs = Splat(opp);
+    return Fold(RunEnds10<true>(mine, runs) | RunEnds10<false>(mine, runs)) & Geometry10::Playable &
+           ~(own | opp);
 }
 
+// Forwards as in FlipsVector8; on 128 bits the first stop of a ray lies in its high word only where its low
+// word has none. Backwards the run of opp is grown from the square, as the moves grow theirs, and kept
+// where the cell after its end holds own.
 __attribute__((target("avx2"))) Bits128 FlipsVector10(std::int32_t bit, Bits128 own, Bits128 opp)
 {
-    const TWideFill f = FillWide(Wide(BitMask<Geometry10>(bit)), opp);
-    const TWideLanes mine = Wide(own);
-    return AllWide(Or(KeepWhere(And(Up(f.up, f.s1, f.b1), mine), f.up),
-                      KeepWhere(And(Down(f.down, f.s1, f.b1), mine), f.down)));
+    const TWords mine = Splat(own), theirs = Splat(opp);
+    const TSquareRays10 &rays = SquareRays10[static_cast<std::size_t>(bit)];
+    const TWords ray = {Load(rays.low), Load(rays.high)};
+    const TLanes stopLow = ray.low & ~theirs.low, stopHigh = ray.high & ~theirs.high;
+    const TLanes noLowStop = ~NonZero(stopLow);
+    const TLanes firstLow = stopLow & -stopLow;
+    const TLanes firstHigh = stopHigh & -stopHigh & noLowStop;
+    const TLanes closed = NonZero((firstLow & mine.low) | (firstHigh & mine.high));
+    const TWords forwards = {ray.low & (firstLow - 1) & closed,
+                             ray.high & (firstHigh - 1) & noLowStop & closed};
+
+    const TWords run = Chains10<false>(Splat(BitMask<Geometry10>(bit)), theirs) & theirs;
+    const TWords after = Move<false>(run, Step10) & mine;
+    const TLanes ends = NonZero(after.low | after.high);
+    return Fold(forwards | TWords{run.low & ends, run.high & ends});
 }
+
+#undef VELTO_VECTOR
 
 #endif

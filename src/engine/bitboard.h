@@ -112,25 +112,30 @@ template <class G> typename G::Bits BitsOfColour(const tBoard &board, std::uint8
     return b;
 }
 
-// The squares where own may play along one line direction, both ways at once: an occluded fill from own's
-// discs through runs of opp, the step doubling each round (1 + 1 + 2 + 4 covers the longest run of 8 on
-// 10 x 10). Both ways share the run masks: a run of k cells one way is the same run the other way.
+// Own's discs, and each cell of runs that an unbroken line of runs, going from one of those discs towards
+// column + DX, row + DY, reaches. Each round reaches twice as far as the round before (1, 2, 4: 7 cells in
+// all), since along keeps only the cells with that many cells of runs behind them; a run on 10 x 10 may be
+// 8 long, so one single step more follows there.
 template <class G, std::int32_t DX, std::int32_t DY>
-typename G::Bits MovesAlong(typename G::Bits own, typename G::Bits opp, typename G::Bits empty)
+typename G::Bits Chains(typename G::Bits own, typename G::Bits runs)
 {
     using B = typename G::Bits;
-    const B run = opp & G::RunMask(DY);
-    const B run2 = run & Shift<G, DX, DY>(run);
-    const B run4 = run2 & Shift<G, 2 * DX, 2 * DY>(run2);
-    B up = Shift<G, DX, DY>(own) & run;
-    B down = Shift<G, -DX, -DY>(own) & run;
-    up |= run & Shift<G, DX, DY>(up);
-    down |= run & Shift<G, -DX, -DY>(down);
-    up |= run2 & Shift<G, 2 * DX, 2 * DY>(up);
-    down |= Shift<G, -DX, -DY>(run2) & Shift<G, -2 * DX, -2 * DY>(down);
-    up |= run4 & Shift<G, 4 * DX, 4 * DY>(up);
-    down |= Shift<G, -3 * DX, -3 * DY>(run4) & Shift<G, -4 * DX, -4 * DY>(down);
-    return (Shift<G, DX, DY>(up) | Shift<G, -DX, -DY>(down)) & empty;
+    B chains = own | (runs & Shift<G, DX, DY>(own));
+    B along = runs & Shift<G, DX, DY>(runs);
+    chains |= along & Shift<G, 2 * DX, 2 * DY>(chains);
+    along &= Shift<G, 2 * DX, 2 * DY>(along);
+    chains |= along & Shift<G, 4 * DX, 4 * DY>(chains);
+    if constexpr (G::Size == 10) chains |= runs & Shift<G, DX, DY>(chains);
+    return chains;
+}
+
+// The empty cells that a run of opp, starting next to a disc of own, reaches one step beyond its end when
+// it goes towards column + DX, row + DY.
+template <class G, std::int32_t DX, std::int32_t DY>
+typename G::Bits RunEnds(typename G::Bits own, typename G::Bits opp, typename G::Bits empty)
+{
+    const typename G::Bits runs = opp & G::RunMask(DY);
+    return Shift<G, DX, DY>(Chains<G, DX, DY>(own, runs) & runs) & empty;
 }
 
 // One step of every disc of b towards column + DX, row + DY, dropping those that would leave the board.
@@ -157,8 +162,10 @@ template <class G> constexpr typename G::Bits CentreMask()
 template <class G> typename G::Bits LegalMovesPortable(typename G::Bits own, typename G::Bits opp)
 {
     const typename G::Bits empty = G::Playable & ~(own | opp);
-    return MovesAlong<G, 1, 0>(own, opp, empty) | MovesAlong<G, 0, 1>(own, opp, empty) |
-           MovesAlong<G, 1, 1>(own, opp, empty) | MovesAlong<G, 1, -1>(own, opp, empty);
+    return RunEnds<G, 1, 0>(own, opp, empty) | RunEnds<G, -1, 0>(own, opp, empty) |
+           RunEnds<G, 0, 1>(own, opp, empty) | RunEnds<G, 0, -1>(own, opp, empty) |
+           RunEnds<G, 1, 1>(own, opp, empty) | RunEnds<G, -1, -1>(own, opp, empty) |
+           RunEnds<G, 1, -1>(own, opp, empty) | RunEnds<G, -1, 1>(own, opp, empty);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
