@@ -486,19 +486,36 @@ TEST_F(NetWindowTest, ChatBothWays)
     peer.Send("T");
     ASSERT_TRUE(Wait([&] { return sentMore && !In().Net->SendDlg->isVisible(); }));
     EXPECT_EQ(In().Net->SendDlg->Lines().mid(2), (QStringList{">>", ">>more"}));
-    // A line sent after the peer has gone while the dialog was open stays here and goes nowhere.
+    // An empty line goes out as "T" alone and shows as "<<" alone.
+    peer.Read();
+    peer.got.clear();
+    onSendDlg = [](TSendDlg *d) {
+        d->SendedMessages->setEditText("");
+        d->OKBtn->click();
+    };
+    In().NetMenuSendMessage->trigger();
+    ASSERT_TRUE(Wait([&] {
+        peer.Read();
+        return peer.got == "T";
+    }));
+    EXPECT_EQ(In().Net->SendDlg->Lines().last(), "<<");
+    // A line sent after the peer has gone while the dialog was open goes nowhere and is not shown as sent;
+    // it stays in the edit field, and out of the list of lines sent.
+    const QStringList before = In().Net->SendDlg->Lines();
     bool hungUp = false;
     onSendDlg = [&peer, &hungUp](TSendDlg *d) {
         if (!hungUp) {
             hungUp = true;
             peer.HangUp();
         } else if (!NetGame) {
-            d->SendedMessages->setEditText("");
+            d->SendedMessages->setEditText("too late");
             d->OKBtn->click();
         }
     };
     In().NetMenuSendMessage->trigger();
-    EXPECT_EQ(In().Net->SendDlg->Lines().last(), "<<");
+    EXPECT_EQ(In().Net->SendDlg->Lines(), before);
+    EXPECT_EQ(In().Net->SendDlg->SendedMessages->currentText(), "too late");
+    EXPECT_EQ(In().Net->SendDlg->SendedMessages->findText("too late"), -1);
     // Afterwards there is nobody to write to: the command does nothing, even when called past its menu item.
     onSendDlg = [](TSendDlg *d) {
         ADD_FAILURE() << "the chat opened without a peer";
@@ -506,6 +523,36 @@ TEST_F(NetWindowTest, ChatBothWays)
     };
     form->NetMenuSendMessageClick();
     Settle();
+}
+
+// The peer's last line opens the chat, and its hang-up right behind it is handled while the chat shows: the
+// title lets the peer go, the abandoned game is reported over the dialog, and a reply typed afterwards goes
+// nowhere and is not shown as sent.
+TEST_F(NetWindowTest, AHangUpRightAfterALineIsHandledWhileTheChatShows)
+{
+    StartListening();
+    TPeer peer;
+    AnsweredGame(peer, "BW8BYE");
+    const QString title = QString::fromStdString(GameTitle);
+    ASSERT_NE(form->windowTitle(), title);
+    bool handledWhileOpen = false, replied = false;
+    onSendDlg = [&](TSendDlg *d) {
+        if (replied) return;
+        handledWhileOpen = answerer.seen.join('\n').contains("abandonned") && form->windowTitle() == title &&
+                           !NetGame && NetMenuIdle();
+        if (!handledWhileOpen) return;
+        replied = true;
+        d->SendedMessages->setEditText("see you");
+        d->OKBtn->click();
+    };
+    peer.Send("Tbye now");
+    peer.HangUp();
+    ASSERT_TRUE(Wait([&] { return replied && !In().Net->SendDlg->isVisible(); }))
+        << "the hang-up waited for the chat to close";
+    EXPECT_EQ(In().Net->SendDlg->Lines(), QStringList{">>bye now"});
+    Settle();
+    peer.Read();
+    EXPECT_EQ(peer.got.find("see you"), std::string::npos);
 }
 
 TEST_F(NetWindowTest, ChatLineSplitByTheNetworkIsOneLineAndNoCommand)
