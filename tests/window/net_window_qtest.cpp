@@ -183,28 +183,50 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
 }
 
 // The caller's name is the peer's text: the incoming-call dialog shows it as it came, also where it looks
-// like markup, which would otherwise hide its tags and format the rest.
-TEST_F(NetWindowTest, CallersNameShowsAsItCameAlsoWhenItLooksLikeMarkup)
+// like markup, which would otherwise hide its tags and format the rest, and whole, its closing quote
+// included, also when it is 15 of the widest letters.
+TEST_F(NetWindowTest, CallersNameShowsWholeAsItCame)
 {
     StartListening();
-    for (const char *name : {"<b></b>x", "a<i>b</i>c"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char *wire;
+        QString shown;
+    } names[] = {
+        {"WWWWWWWWWWWWWWW", "WWWWWWWWWWWWWWW"},
+        {"\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89", QString(15, QChar(0x2030))},
+        {"<b></b>x", "<b></b>x"},
+        {"a<i>b</i>c", "a<i>b</i>c"},
+    };
+    for (const auto &name : names) {
+        SCOPED_TRACE(name.wire);
         TPeer peer;
-        int shown = 0, needed = 0;
+        QString text;
+        QRect label, frame, dialog, ok, cancel;
+        int needed = 0;
         onCallReq = [&](TCallReq *d) {
-            shown = d->ReqLabel->sizeHint().width();
-            needed = d->ReqLabel->fontMetrics().horizontalAdvance(d->ReqLabel->text());
+            text = d->ReqLabel->text();
+            label = d->ReqLabel->geometry();
+            frame = d->Bevel1->geometry();
+            dialog = d->rect();
+            ok = d->OkBtn->geometry();
+            cancel = d->CancelBtn->geometry();
+            needed = d->ReqLabel->fontMetrics().horizontalAdvance(text);
             d->CancelBtn->click();
         };
         ASSERT_TRUE(peer.Connect(WindowPort()));
         ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
-        peer.Send(std::string("BW8") + name);
+        peer.Send(std::string("BW8") + name.wire);
         ASSERT_TRUE(peer.Expect("N"));
-        EXPECT_EQ(In().Net->CallReq->ReqLabel->text(), QStringLiteral("\"%1\"").arg(name));
-        EXPECT_GE(shown, needed - 1) << "the name's characters are not all shown";
+        EXPECT_EQ(text, QStringLiteral("\"%1\"").arg(name.shown));
+        EXPECT_GE(label.width(), needed) << "the name's characters are not all shown";
+        EXPECT_TRUE(frame.contains(label)) << "the name runs past the frame";
+        EXPECT_TRUE(dialog.contains(frame));
+        EXPECT_LE(std::abs(ok.left() - (dialog.width() - 1 - cancel.right())), 1) << "the buttons centred";
         peer.HangUp();
         ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
     }
+    // A short name after a wide one: the dialog is as it was made.
+    EXPECT_EQ(In().Net->CallReq->width(), 313);
 }
 
 TEST_F(NetWindowTest, SecondCallerIsAnsweredBusyAndItsHangUpLeavesTheGame)
