@@ -153,7 +153,8 @@ int main(int argc, char **argv)
     std::atomic<bool> stop{false}, dropped{false}, asking{false};
     std::atomic<long> lines{0}, lost{0};
     std::thread flood([&] {
-        std::string line = "T" + std::string(lineBytes - 1, 'x');
+        std::string line(lineBytes, 'x');
+        line.front() = 'T';
         auto next = Clock::now();
         while (!stop) {
             if (asking) {
