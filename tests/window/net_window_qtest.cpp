@@ -557,12 +557,18 @@ TEST_F(NetWindowTest, AHangUpRightAfterALineIsHandledWhileTheChatShows)
     AnsweredGame(peer, "BW8BYE");
     const QString title = QString::fromStdString(GameTitle);
     ASSERT_NE(form->windowTitle(), title);
-    bool handledWhileOpen = false, replied = false;
+    bool replied = false;
+    QElapsedTimer open;
     onSendDlg = [&](TSendDlg *d) {
         if (replied) return;
-        handledWhileOpen = answerer.seen.join('\n').contains("abandonned") && form->windowTitle() == title &&
-                           !NetGame && NetMenuIdle();
-        if (!handledWhileOpen) return;
+        if (!open.isValid()) open.start();
+        const bool handled = answerer.seen.join('\n').contains("abandonned") &&
+                             form->windowTitle() == title && !NetGame && NetMenuIdle();
+        if (!handled) {
+            // A hang-up that waits for the dialog to close would wait for good.
+            if (open.elapsed() > 3000) d->reject();
+            return;
+        }
         replied = true;
         d->SendedMessages->setEditText("see you");
         d->OKBtn->click();
