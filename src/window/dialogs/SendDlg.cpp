@@ -107,15 +107,17 @@ void TSendDlg::FormResize()
 
 void TSendDlg::AddLine(const QString &text)
 {
+    // One message, one line of the history, whatever separators it holds.
     QString line = text;
     for (QChar &c : line)
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n' || c == u'\r') c = u' ';
     historyChars += line.size();
     history.push_back(std::move(line));
     if (historyChars > HistoryCharLimit || history.size() > std::size_t{HistoryLineLimit}) {
-        // Down to three quarters at once: the memo then drops old lines only now and then.
-        while (history.size() > 1 && (historyChars > HistoryCharLimit / 4 * 3 ||
-                                      history.size() > std::size_t{HistoryLineLimit} / 4 * 3)) {
+        // A sixteenth at once: the memo drops old lines now and then rather than with every line, and each
+        // time few enough that the window does not stall (dropping costs the memo by the character).
+        while (history.size() > 1 && (historyChars > HistoryCharLimit / 16 * 15 ||
+                                      history.size() > std::size_t{HistoryLineLimit} / 16 * 15)) {
             historyChars -= history.front().size();
             history.pop_front();
             ++firstLine;

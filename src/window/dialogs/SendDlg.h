@@ -3,8 +3,8 @@
 // lasts for the whole run.
 //
 // A peer may send lines without end, so the history keeps the newest lines up to HistoryCharLimit
-// characters and HistoryLineLimit lines; past either, the oldest are dropped down to three quarters of
-// both. The newest line is always kept whole. What a line costs does not grow with the history: the memo
+// characters and HistoryLineLimit lines; past either, the oldest are dropped down to fifteen sixteenths
+// of both. The newest line is always kept whole. What a line costs does not grow with the history: the memo
 // takes the lines that came in one pass of the window's loop together, only while the dialog shows (the
 // rest when it opens), and scrolling to the end is one step.
 #pragma once
