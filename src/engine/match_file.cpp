@@ -288,9 +288,10 @@ MatchFileResult ReadMatch(const fs::path &file, MatchContents &match)
     const std::int32_t mostMoves = match.size * match.size - 4;
     if (count < 0 || count > mostMoves)
         return Failure(load, file,
-                       "the move count is " + std::to_string(count) + ", but a " +
-                           std::to_string(match.size) + " x " + std::to_string(match.size) +
-                           " game has 0 to " + std::to_string(mostMoves) + " moves");
+                       "the move count is " + std::to_string(count) + ", but " +
+                           (match.size == 8 ? "an " : "a ") + std::to_string(match.size) + " x " +
+                           std::to_string(match.size) + " game has 0 to " + std::to_string(mostMoves) +
+                           " moves");
     const std::uintmax_t recordBytes = RecordBytes * static_cast<std::uintmax_t>(count);
     if (fileBytes - HeaderBytes < recordBytes)
         return Failure(load, file,

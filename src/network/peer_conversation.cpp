@@ -41,12 +41,19 @@ void Append(TNetActions &to, const TNetActions &more)
 
 // --- The state of a link ----------------------------------------------------------------------------------
 
-void TPeerConversation::SendToPeer(const PeerMessage &m)
+bool TPeerConversation::SendToPeer(const PeerMessage &m)
 {
     // Nothing for a peer whose line has gone or is being dropped; nor for one not yet linked, whose line may
     // still belong to the last peer's side.
-    if (!state.PeerLinked || !lineOpen || state.Dropping) return;
+    if (!state.PeerLinked || !lineOpen || state.Dropping) return false;
     outbox.Post(m.Text());
+    return true;
+}
+
+void TPeerConversation::ClearOutbox()
+{
+    outbox.Clear();
+    chatWaiting.clear();
 }
 
 void TPeerConversation::Forget()
@@ -58,7 +65,7 @@ void TPeerConversation::Forget()
 void TPeerConversation::Drop()
 {
     state.Dropping = true;
-    outbox.Clear();
+    ClearOutbox();
     Forget();
 }
 
@@ -71,7 +78,8 @@ void TPeerConversation::LinkPeer(bool answering)
     state.PeerLinked = true;
     ++link;
     // Messages for one peer are never sent to the next.
-    outbox.Clear();
+    ClearOutbox();
+    hungUp.reset();
     state.Dropping = false;
     lineOpen = true;
 }
@@ -83,10 +91,11 @@ TNetActions TPeerConversation::End(std::vector<TNetAction> actions, bool abandon
     Forget();
     state.PeerLinked = false;
     ++link;
-    outbox.Clear();
+    ClearOutbox();
     state.Dropping = false;
     lineOpen = false;
     callUnasked = false;
+    hungUp.reset();
     TNetAction end = NetAction(K::EndGame);
     end.Abandoned = abandoned;
     actions.push_back(end);
@@ -202,22 +211,22 @@ void TPeerConversation::BusyCallerGone()
     state.giveawaysend = false;
 }
 
-std::deque<TPeerQueue::TQueued> TPeerConversation::LineDown(bool answering)
+void TPeerConversation::LineDown(bool answering)
 {
-    // A call still being read, or read and not yet asked, is a caller who hung up before any answer.
+    // A call still being read, or read and not yet asked, is a caller who hung up before any answer: nobody
+    // is left to answer it.
     callUnasked = answering && !state.CallAnswered &&
                   (reader.Waiting().starts_with(static_cast<char>(NetMessageKind::Call)) ||
                    queue.Any(NetMessageKind::Call));
+    queue.EraseIf([](const PeerMessage &m) { return m.Kind == NetMessageKind::Call; });
     lineOpen = false;
     // A chat line still arriving is complete; anything else unfinished goes with the line.
     for (PeerMessage &m : reader.Flush())
         if (m.Kind == NetMessageKind::Chat) queue.push_back({std::move(m), answering});
-    if (held == 0) return {};
     // Held behind a wait (a peer's move waiting for the local flip, a reload), the moves and the rest end
     // with the game the hang-up ends; the lines would be forgotten with them unheard.
-    std::deque<TPeerQueue::TQueued> words = queue.TakeAll();
-    std::erase_if(words, [](const TPeerQueue::TQueued &q) { return q.Message.Kind != NetMessageKind::Chat; });
-    return words;
+    if (held > 0) queue.EraseIf([](const PeerMessage &m) { return m.Kind != NetMessageKind::Chat; });
+    hungUp = answering;
 }
 
 TNetActions TPeerConversation::Gone(bool answering)
@@ -262,9 +271,16 @@ void TPeerConversation::Quiet()
 
 std::optional<TNetActions> TPeerConversation::Next(const TGameView &game)
 {
-    if (queue.empty() || held > 0) return std::nullopt;
-    const TPeerQueue::TQueued q = queue.pop_front();
-    return Handle(q.Message, q.Answering, game);
+    // Once the line is down, what is left (the peer's last lines, then its hang-up) waits for no hold.
+    if (held > 0 && !hungUp) return std::nullopt;
+    if (!queue.empty()) {
+        const TPeerQueue::TQueued q = queue.pop_front();
+        return Handle(q.Message, q.Answering, game);
+    }
+    if (!hungUp) return std::nullopt;
+    const bool answering = *hungUp;
+    hungUp.reset();
+    return Gone(answering);
 }
 
 TNetActions TPeerConversation::Handle(const PeerMessage &m, bool answering, const TGameView &game)
@@ -388,11 +404,12 @@ TNetActions TPeerConversation::AskBoard()
     return Do({});
 }
 
-TNetActions TPeerConversation::LocalChat(std::uint64_t openedOn, const std::string &text)
+bool TPeerConversation::LocalChat(std::uint64_t openedOn, const std::string &text)
 {
-    // Only to the peer the dialog was opened for.
-    if (state.connectflag && openedOn == link) SendToPeer(ChatMessage(text));
-    return Do({});
+    // Only to the peer the dialog was opened for, while its line is up.
+    if (!state.connectflag || openedOn != link || !SendToPeer(ChatMessage(text))) return false;
+    chatWaiting.push_back(text);
+    return true;
 }
 
 TNetActions TPeerConversation::HangUp()
@@ -419,8 +436,14 @@ TPeerConversation::TOutgoing TPeerConversation::Outgoing(Clock::time_point now, 
         out.DropPeer = true;
         return out;
     }
-    while (std::optional<std::string> wire = outbox.Take(now))
+    while (std::optional<std::string> wire = outbox.Take(now)) {
+        // The player's lines are the outbox's only chat messages, in the order they were posted.
+        if (KindOf(wire->front()) == NetMessageKind::Chat && !chatWaiting.empty()) {
+            out.Chat.push_back(std::move(chatWaiting.front()));
+            chatWaiting.pop_front();
+        }
         out.Write.push_back(std::move(*wire));
+    }
     out.Due = outbox.Due(now);
     return out;
 }

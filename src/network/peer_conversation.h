@@ -140,12 +140,20 @@ class TPeerQueue
         bytes -= Cost(q);
         return q;
     }
-    std::deque<TQueued> TakeAll()
+    void clear()
     {
+        items.clear();
         bytes = 0;
-        return std::exchange(items, {});
     }
-    void clear() { TakeAll(); }
+    // Drops the messages pred picks.
+    template <class Pred> void EraseIf(Pred pred)
+    {
+        std::erase_if(items, [&](const TQueued &q) {
+            if (!pred(q.Message)) return false;
+            bytes -= Cost(q);
+            return true;
+        });
+    }
     bool empty() const { return items.empty(); }
     std::size_t size() const { return items.size(); }
     std::size_t Bytes() const { return bytes; }
@@ -183,12 +191,11 @@ class TPeerConversation
     // A caller answered busy has hung up; the peer is untouched.
     void BusyCallerGone();
     // The peer's line has closed (answering: the line this side accepted). What the peer said before still
-    // counts: a chat line it was still sending is complete. While no wait holds the queue, the window then
-    // handles it as usual (Next) and nothing comes back. While one does, the moves and the rest end with the
-    // game the hang-up ends; only the chat lines are heard, at once and in a row: they come back, for Handle.
-    // Gone then ends the connection.
-    std::deque<TPeerQueue::TQueued> LineDown(bool answering);
-    TNetActions Gone(bool answering);
+    // counts: a chat line it was still sending is complete, and the hang-up itself waits in the queue behind
+    // the rest, so Next hands out what came before it and then the end of the connection. A call nobody can
+    // answer any more is dropped. While a wait holds the queue, the moves and the rest end with the game the
+    // hang-up ends; only the chat lines are heard, and they and the hang-up no longer wait for the hold.
+    void LineDown(bool answering);
     // The window is closing: its sockets are gone, nothing more is sent, and no answer goes out.
     void Close();
 
@@ -198,15 +205,16 @@ class TPeerConversation
     TNetActions Read(const std::string &bytes, bool answering, std::int32_t boardSize);
     // The stream has been quiet: a message waiting for more is taken as it is.
     void Quiet();
-    // The next message's actions, unless none waits or a wait holds the queue.
+    // The next message's actions (or, after the last, the peer's hang-up), unless none waits or a wait holds
+    // the queue.
     std::optional<TNetActions> Next(const TGameView &game);
     // The actions of one message, handled now against game (answering: read on the answering side's line).
     TNetActions Handle(const PeerMessage &m, bool answering, const TGameView &game);
-    // Messages wait in the queue (held or not).
-    bool Waiting() const { return !queue.empty(); }
+    // Messages, or the peer's hang-up, wait in the queue (held or not).
+    bool Waiting() const { return !queue.empty() || hungUp.has_value(); }
     // A wait holds the queue until it releases it; Release says whether messages then wait to be handled.
     void Hold() { ++held; }
-    bool Release() { return --held == 0 && !queue.empty(); }
+    bool Release() { return --held == 0 && Waiting(); }
     bool Held() const { return held > 0; }
 
     // --- The player's answers and commands ----------------------------------------------------------------
@@ -217,8 +225,9 @@ class TPeerConversation
     TNetActions Restart();
     // The peer's board is asked for.
     TNetActions AskBoard();
-    // A chat line the player sent in the dialog opened on link.
-    TNetActions LocalChat(std::uint64_t link, const std::string &text);
+    // A chat line the player sent in the dialog opened on link; false when it cannot go out (the peer has
+    // gone, or is another one now). The line is sent when Outgoing lists it under Chat.
+    bool LocalChat(std::uint64_t link, const std::string &text);
     // The player hangs up (also after a busy answer, and to open a match).
     TNetActions HangUp();
     // The peer dropped on link is hung up on, now that the handler that dropped it has returned; a game with
@@ -228,6 +237,7 @@ class TPeerConversation
     // --- What goes to the peer ----------------------------------------------------------------------------
     struct TOutgoing {
         std::vector<std::string> Write;               // the messages that may leave now, in order
+        std::vector<std::string> Chat;                // the player's lines among them, as typed (UTF-8)
         std::optional<std::chrono::milliseconds> Due; // when the next may leave
         bool DropPeer = false;                        // the peer is dropped (as DropPeer)
     };
@@ -250,12 +260,21 @@ class TPeerConversation
     bool lineOpen = false;    // the peer's socket is connected: what is sent can reach it
     bool callUnasked = false; // the line went down with a call read and not yet asked
     int held = 0;
+    // The peer's line went down (answering: the answering side's line), and the end of the connection waits
+    // behind what it said before.
+    std::optional<bool> hungUp;
     TPeerReader reader;
     TPeerQueue queue;
     TPeerOutbox outbox;
+    std::deque<std::string> chatWaiting; // the player's lines in the outbox, oldest first, as typed
 
-    // The one way a message goes to the peer: into the outbox, while a line is up to take it.
-    void SendToPeer(const PeerMessage &m);
+    // The one way a message goes to the peer: into the outbox, while a line is up to take it. False when
+    // there is no line to take it.
+    bool SendToPeer(const PeerMessage &m);
+    // Nothing more goes to this peer: what waited for it is forgotten.
+    void ClearOutbox();
+    // The peer's line is down and everything it said before has been heard: the connection ends.
+    TNetActions Gone(bool answering);
     TNetActions Do(std::vector<TNetAction> actions) const { return {link, std::move(actions)}; }
     void Forget();
     void Drop();

@@ -108,37 +108,24 @@ void TNetLink::StopConnecting()
     form->update();
 }
 
-bool TNetLink::CarryOut(const TNetAction &a, QTcpSocket *accepted)
+void TNetLink::CloseLine(bool answering)
 {
-    switch (a.Kind) {
-    case TNetActionKind::CloseLine:
-        StopConnecting();
-        // On the answering side closing the listening socket drops every connection it accepted.
-        if (a.Answering)
-            CloseServer();
-        else
-            DropClientSocket();
-        return true;
-    case TNetActionKind::TakeAccepted:
-        // A caller refused earlier but still connected has had its answer.
-        if (ServerPeer) {
-            Connections.removeAll(ServerPeer.data());
-            Drop(ServerPeer);
-        }
-        ServerPeer = accepted;
-        return true;
-    case TNetActionKind::AnswerBusy:
-        accepted->write(QByteArray::fromStdString(a.Text));
-        return true;
-    case TNetActionKind::AwaitQuiet:
-        FlushTimer->start();
-        return true;
-    case TNetActionKind::StopQuiet:
-        FlushTimer->stop();
-        return true;
-    default:
-        return false;
+    StopConnecting();
+    // On the answering side closing the listening socket drops every connection it accepted.
+    if (answering)
+        CloseServer();
+    else
+        DropClientSocket();
+}
+
+void TNetLink::TakeAccepted(QTcpSocket *accepted)
+{
+    // A caller refused earlier but still connected has had its answer.
+    if (ServerPeer) {
+        Connections.removeAll(ServerPeer.data());
+        Drop(ServerPeer);
     }
+    ServerPeer = accepted;
 }
 
 QTcpSocket *TNetLink::PeerSocket() const
@@ -159,6 +146,8 @@ bool TNetLink::SendWaiting()
         // Out now, not when the window's loop next comes round: the gap to the next message counts from here.
         s->flush();
     }
+    for (const std::string &line : out.Chat)
+        SendDlg->AddSentLine(QString::fromStdString(line));
     if (out.Due)
         SendTimer->start(static_cast<int>(out.Due->count()));
     else

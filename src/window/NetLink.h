@@ -106,13 +106,18 @@ class TNetLink : public QObject
     void Release();
     std::function<void()> OnReleased;
 
-    // Carries out what the conversation asks of the sockets and the quiet's timer (accepted: the connection
-    // just accepted); false for the actions that are the window's.
-    bool CarryOut(const TNetAction &a, QTcpSocket *accepted);
+    // This side hangs up: the call stops connecting, and the peer's line closes (answering: the listening
+    // socket with every connection it accepted).
+    void CloseLine(bool answering);
+    // The connection just accepted is the peer's; a caller refused earlier and still connected is dropped.
+    void TakeAccepted(QTcpSocket *accepted);
 
-    // Writes what may leave now, each message flushed at once, and sets SendTimer for the next. False when
-    // the peer has left too much unread and is dropped.
+    // Writes what may leave now, each message flushed at once, and sets SendTimer for the next; the player's
+    // chat lines join the history as they leave. False when the peer has left too much unread and is
+    // dropped.
     bool SendWaiting();
+    // A dispatch of the peer's messages waits in the window's loop.
+    bool DispatchQueued = false;
     QTimer *SendTimer = nullptr;
 
     // The local game's opponent and colour while a network game has replaced them.

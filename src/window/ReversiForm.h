@@ -402,6 +402,8 @@ class TReversiForm : public QMainWindow
     // Gives the local game back the opponent and colour that a network game (or a call that locked the
     // settings) replaced; nothing when none are kept.
     void RestoreLocalOpponent();
+    // The memory a peer's messages took goes back to the system once the peer has gone.
+    void GiveBackPeerMemory();
     // The local player's move at column x, row y goes to the peer.
     void SendMoveToPeer(std::int32_t x, std::int32_t y);
     // The game as the conversation with the peer needs it, and the actions the conversation returns,
@@ -409,8 +411,8 @@ class TReversiForm : public QMainWindow
     // acceptance the actions answer).
     TGameView GameView() const;
     void CarryOut(const TNetActions &batch, QTcpSocket *accepted = nullptr);
-    bool CarryOutOnLine(const TNetAction &a);
-    void CarryOutInWindow(const TNetAction &a, std::uint64_t link);
+    // One action of a batch for link. Every kind of action has its case here and nowhere else.
+    void CarryOutAction(const TNetAction &a, std::uint64_t link, QTcpSocket *accepted);
     void AskCall(const TCallInfo &call, std::uint64_t link);
     void ShowPeerBoard(const std::string &board);
     void SetListening();
@@ -424,8 +426,8 @@ class TReversiForm : public QMainWindow
     // the window is back in its loop.
     void DispatchPeerMessages();
     void QueueDispatch();
-    // The peer has gone: what it said before is still heard.
-    void HearLastWords(bool answering);
+    // The peer's line has closed: what it said before is still heard, then the connection ends.
+    void PeerLineDown(bool answering);
     // What waits for the peer leaves as its gap allows; a peer that does not read is hung up on.
     void SendWaiting();
     void DropPeerLater();

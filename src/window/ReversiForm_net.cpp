@@ -37,6 +37,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <netdb.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -231,9 +234,8 @@ void TReversiForm::RevClientSocketError(int ErrorCode)
 
 void TReversiForm::RevClientSocketDisconnect()
 {
-    HearLastWords(false);
     Net->DropClientSocket();
-    CarryOut(Net->Conversation.Gone(false));
+    PeerLineDown(false);
 }
 
 // --- Answering ----------------------------------------------------------------------------------------
@@ -276,9 +278,8 @@ void TReversiForm::RevServerSocketClientDisconnect(QTcpSocket *Socket)
         Net->Conversation.BusyCallerGone();
         return;
     }
-    HearLastWords(true);
     Net->ServerPeer = nullptr;
-    CarryOut(Net->Conversation.Gone(true));
+    PeerLineDown(true);
 }
 
 void TReversiForm::AppException(const std::exception &E)
@@ -304,44 +305,43 @@ void TReversiForm::CarryOut(const TNetActions &batch, QTcpSocket *accepted)
     for (const TNetAction &a : batch.Actions) {
         // An action's wait may have ended the link and brought another: the rest was for the one that went.
         if (Net->Conversation.Link() != batch.Link) return;
-        if (!Net->CarryOut(a, accepted) && !CarryOutOnLine(a)) CarryOutInWindow(a, batch.Link);
+        CarryOutAction(a, batch.Link, accepted);
     }
 }
 
-bool TReversiForm::CarryOutOnLine(const TNetAction &a)
+void TReversiForm::CarryOutAction(const TNetAction &a, std::uint64_t link, QTcpSocket *accepted)
 {
+    // No default: the compiler names a kind of action that nothing here carries out.
     switch (a.Kind) {
+    // The line, listening and the peer's queue.
     case K::OfferListening:
-        OfferListening();
-        return true;
+        return OfferListening();
     case K::CloseListening:
         Net->CloseServer();
-        SetListening();
-        return true;
+        return SetListening();
     case K::ReopenListening:
-        ReopenListening();
-        return true;
+        return ReopenListening();
+    case K::CloseLine:
+        return Net->CloseLine(a.Answering);
+    case K::TakeAccepted:
+        return Net->TakeAccepted(accepted);
+    case K::AnswerBusy:
+        accepted->write(QByteArray::fromStdString(a.Text));
+        return;
     case K::Connected:
         Net->FlushTimer->stop();
-        SetNetMenuConnected(true);
-        return true;
+        return SetNetMenuConnected(true);
+    case K::AwaitQuiet:
+        return Net->FlushTimer->start();
+    case K::StopQuiet:
+        return Net->FlushTimer->stop();
     case K::HandleMessages:
-        QueueDispatch();
-        return true;
+        return QueueDispatch();
     case K::DropPeer:
-        DropPeerLater();
-        return true;
+        return DropPeerLater();
     case K::HangUp:
-        NetMenuDisconnectClick();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TReversiForm::CarryOutInWindow(const TNetAction &a, std::uint64_t link)
-{
-    switch (a.Kind) {
+        return NetMenuDisconnectClick();
+    // The game and what the player sees and hears.
     case K::PlaySound:
         return PlaySound(a.Sound == TNetSound::Connect ? SND_CONNECT : SND_MESSAGE);
     case K::Notice:
@@ -367,15 +367,21 @@ void TReversiForm::CarryOutInWindow(const TNetAction &a, std::uint64_t link)
         return NetMenuSendMessageClick();
     case K::EndGame:
         return EndNetworkGame(a.Abandoned);
-    default:
-        return;
     }
 }
 
 void TReversiForm::QueueDispatch()
 {
+    // One dispatch waits at a time: it takes up everything that waits by then, however many reads came.
+    if (Net->DispatchQueued) return;
+    Net->DispatchQueued = true;
     QMetaObject::invokeMethod(
-        this, [this] { DispatchPeerMessages(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            Net->DispatchQueued = false;
+            DispatchPeerMessages();
+        },
+        Qt::QueuedConnection);
 }
 
 void TReversiForm::DispatchPeerMessages()
@@ -389,13 +395,13 @@ void TReversiForm::DispatchPeerMessages()
     }
 }
 
-void TReversiForm::HearLastWords(bool answering)
+void TReversiForm::PeerLineDown(bool answering)
 {
-    // The peer has gone: what it said is still heard, also while a wait holds its messages (then only its
-    // chat lines, at once).
+    // What the peer said is still heard, in order, also while a wait holds its messages (then only its chat
+    // lines); the end of the connection comes after it. A line that opens the chat dialog lets the rest,
+    // and the hang-up, be handled while the dialog shows.
     Net->FlushTimer->stop();
-    for (const TPeerQueue::TQueued &q : Net->Conversation.LineDown(answering))
-        CarryOut(Net->Conversation.Handle(q.Message, q.Answering, GameView()));
+    Net->Conversation.LineDown(answering);
     DispatchPeerMessages();
 }
 
@@ -484,12 +490,23 @@ void TReversiForm::EndNetworkGame(bool abandoned)
     SetWindowCursor(Qt::ArrowCursor);
     EnableLocalControls();
     RestoreLocalOpponent();
+    GiveBackPeerMemory();
     if (abandoned) {
         PlaySound(SND_DISCONNECT);
         ShowNetworkMessage(QStringLiteral("NETWORK: Opponent has abandonned a game."));
     }
     // A network game agreed while the box was open has taken the board already.
     if (wasNetGame && !NetGame && !closing) StartLocalGame();
+}
+
+void TReversiForm::GiveBackPeerMemory()
+{
+    // What a peer made the window hold (its reads, the queue, what waited for it) is freed by now, but the
+    // allocator keeps the pages for later: they go back to the system, so a peer that sent much leaves no
+    // lasting cost beyond the chat's bounded history.
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void TReversiForm::RestoreLocalOpponent()
@@ -540,12 +557,12 @@ void TReversiForm::NetMenuSendMessageClick()
     CentreOn(&dlg, this);
     const std::uint64_t link = Net->Conversation.Link();
     if (dlg.exec() != QDialog::Accepted) return;
+    // A line for a peer that has gone meanwhile goes nowhere and is not shown as sent; the player keeps it
+    // in the edit field. A line that goes out joins the history when it leaves (SendWaiting).
     const QString text = dlg.SendedMessages->currentText();
-    dlg.SendedMessages->insertItem(0, text);
-    dlg.SendedMessages->setEditText(text);
-    dlg.AddLine(QStringLiteral("<<") + text);
-    dlg.ScrollDown();
-    CarryOut(Net->Conversation.LocalChat(link, text.toStdString()));
+    if (!Net->Conversation.LocalChat(link, text.toStdString())) return;
+    dlg.RememberSent(text);
+    SendWaiting();
 }
 
 void TReversiForm::ShowPeerBoard(const std::string &board)

@@ -291,7 +291,13 @@ TEST_F(MatchFileTest, DamagedFilesAreRefusedAndChangeNothing)
          "the move count is 4, but the file holds records for only 3"},
         {"negative count", [](std::string &b) { SetInt32(b, 8, -1); }, "the move count is -1"},
         {"count beyond a game", [](std::string &b) { SetInt32(b, 8, 61); },
-         "the move count is 61, but a 8 x 8 game has 0 to 60 moves"},
+         "the move count is 61, but an 8 x 8 game has 0 to 60 moves"},
+        {"count beyond a game of the larger board",
+         [](std::string &b) {
+             SetInt32(b, 4, 10);
+             SetInt32(b, 8, 97);
+         },
+         "the move count is 97, but a 10 x 10 game has 0 to 96 moves"},
         {"board size 9", [](std::string &b) { SetInt32(b, 4, 9); },
          "the board size is 9, but only 8 and 10 exist"},
         {"square on the frame", [&](std::string &b) { SetInt32(b, record(1, 0), 19); },

@@ -89,6 +89,8 @@ class TScript
         std::string does = Event(verb, arg);
         const TPeerConversation::TOutgoing out = talk.Outgoing(now, unsent);
         sent = out.Write;
+        for (const std::string &line : out.Chat)
+            Add(does, "ChatSent:" + line, " ");
         if (out.DropPeer) {
             dropOn = talk.Link();
             does = std::string("DropPeer").append(does.empty() ? "" : " ").append(does);
@@ -129,13 +131,11 @@ class TScript
         if (talk.Reader().Pending()) talk.Quiet();
         return NextAll();
     }
+    // The line goes down: what the peer said before is heard, then its hang-up.
     std::string Down()
     {
-        std::string out;
-        for (const TPeerQueue::TQueued &q : talk.LineDown(Answering()))
-            Add(out, Take(talk.Handle(q.Message, q.Answering, view)), " | ");
-        Add(out, NextAll(), " | ");
-        return out;
+        talk.LineDown(Answering());
+        return NextAll();
     }
     std::string State() const
     {
@@ -171,7 +171,10 @@ class TScript
         if (verb == "socket-failed") return Take(talk.SocketFailed());
         if (verb == "accepted") return Take(talk.Accepted());
         if (verb == "down") return Down();
-        if (verb == "gone") return Take(talk.Gone(Answering()));
+        if (verb == "line-down") {
+            talk.LineDown(Answering());
+            return "";
+        }
         // The peer's messages.
         if (verb == "hear") return Hear(arg);
         if (verb == "read") return Take(talk.Read(arg, Answering(), view.BoardSize));
@@ -184,7 +187,7 @@ class TScript
         if (verb == "move") return Take(talk.LocalMove(arg[0] - '0', arg[1] - '0'));
         if (verb == "restart") return Take(talk.Restart());
         if (verb == "ask-board") return Take(talk.AskBoard());
-        if (verb == "chat") return Take(talk.LocalChat(chatOn.value_or(talk.Link()), arg));
+        if (verb == "chat") return talk.LocalChat(chatOn.value_or(talk.Link()), arg) ? "" : "not sent";
         if (verb == "hang-up") return Take(talk.HangUp());
         if (verb == "drop") return Take(talk.DroppedPeer(dropOn, view.NetGame));
         if (verb == "state") return State();
@@ -371,34 +374,27 @@ TEST(PeerConversation, CallsPlacedAnsweredAndEnded)
          kAsked,
          {{"answer no", "", {"N"}},
           {"state", "isserver NetPlaysBlack PeerLinked CallAnswered"},
-          {"down", ""},
-          {"gone", "EndGame"}}},
+          {"down", "EndGame"}}},
         {"the caller hangs up while asked: the dialog closes and no answer goes out",
          kAsked,
-         {{"down", ""},
-          {"gone", "CloseCallDialog EndGame"},
+         {{"down", "CloseCallDialog EndGame"},
           {"answer yes", ""},
           {"state", "isserver NetPlaysBlack CallAnswered"}}},
         {"the caller hangs up while its call is still being read: nothing is said",
          kCalledBy,
-         {{"read BW8AUD", "AwaitQuiet HandleMessages"}, {"down", ""}, {"gone", "EndGame"}}},
+         {{"read BW8AUD", "AwaitQuiet HandleMessages"}, {"down", "EndGame"}}},
         {"the answer to a caller who left goes to nobody, also not to the next one",
          kAsked,
-         {{"down", ""},
-          {"gone", "CloseCallDialog EndGame"},
+         {{"down", "CloseCallDialog EndGame"},
           {"accepted", "TakeAccepted Connected"},
           {"answer yes", ""},
           {"state", "isserver connectflag NetPlaysBlack PeerLinked"}}},
         {"a closing window gives no answer", kAsked, {{"close", ""}, {"answer no", ""}}},
-        {"the peer leaving the game has abandoned it",
-         kAnsweringGame,
-         {{"down", ""}, {"gone", "EndGame:abandoned"}}},
+        {"the peer leaving the game has abandoned it", kAnsweringGame, {{"down", "EndGame:abandoned"}}},
         {"the peer leaving before the go-ahead has abandoned it too",
          kAccepted,
-         {{"down", ""}, {"gone", "EndGame:abandoned"}}},
-        {"the calling side's peer leaving the game",
-         kCallingGame,
-         {{"down", ""}, {"gone", "EndGame:abandoned"}}},
+         {{"down", "EndGame:abandoned"}}},
+        {"the calling side's peer leaving the game", kCallingGame, {{"down", "EndGame:abandoned"}}},
         {"hanging up here reports nothing, and listening opens again",
          kAnsweringGame,
          {{"hang-up", "CloseLine:answering ReopenListening EndGame"}, {"hang-up", ""}}},
@@ -408,13 +404,13 @@ TEST(PeerConversation, CallsPlacedAnsweredAndEnded)
          {{"move 23", "", {"M23"}},
           {"ask-board", "", {"F"}},
           {"restart", "StartGame", {"R"}},
-          {"chat hi", "", {"Thi"}}}},
+          {"chat hi", "ChatSent:hi", {"Thi"}}}},
         {"a chat line goes only to the peer its dialog was opened for",
          kAnsweringGame,
          {{"open-chat", ""},
           {"hang-up", "CloseLine:answering ReopenListening EndGame"},
           {"accepted", "TakeAccepted Connected"},
-          {"chat late", ""}}},
+          {"chat late", "not sent"}}},
     };
     for (const TCase &c : cases)
         Play(c);
@@ -441,18 +437,36 @@ TEST(PeerConversation, TheQueueIsHandledInOrderOneAtATimeWithItsHolds)
          {{"hold", ""},
           {"read M23", "StopQuiet HandleMessages"},
           {"read Tbye", "AwaitQuiet HandleMessages"},
-          {"down", "ChatLine:bye PlaySound:message OpenChat"},
-          {"gone", "EndGame:abandoned"},
+          {"down", "ChatLine:bye PlaySound:message OpenChat | EndGame:abandoned"},
           {"release", ""}}},
         {"the peer leaving with nothing held: all it said is heard",
          kAnsweringGame,
          {{"read M23", "StopQuiet HandleMessages"},
           {"read Tbye", "AwaitQuiet HandleMessages"},
-          {"down", "PlayMove:23 | ChatLine:bye PlaySound:message OpenChat"},
-          {"gone", "EndGame:abandoned"}}},
+          {"down", "PlayMove:23 | ChatLine:bye PlaySound:message OpenChat | EndGame:abandoned"}}},
+        {"the hang-up comes after the last words, one at a time, and may wait for the window's next pass",
+         kAnsweringGame,
+         {{"read M23", "StopQuiet HandleMessages"},
+          {"read Tbye now", "AwaitQuiet HandleMessages"},
+          {"line-down", ""},
+          {"next-one", "PlayMove:23"},
+          {"next-one", "ChatLine:bye now PlaySound:message OpenChat"},
+          {"next-one", "EndGame:abandoned"},
+          {"next-one", ""}}},
+        {"held, the hang-up and the last lines wait for no release",
+         kAnsweringGame,
+         {{"hold", ""},
+          {"read Tbye", "AwaitQuiet HandleMessages"},
+          {"line-down", ""},
+          {"next-one", "ChatLine:bye PlaySound:message OpenChat"},
+          {"next-one", "EndGame:abandoned"},
+          {"release", ""}}},
+        {"a call read but not yet asked when the caller hangs up is asked of nobody",
+         kCalledBy,
+         {{"read BW8AUD", "AwaitQuiet HandleMessages"}, {"quiet", ""}, {"down", "EndGame"}}},
         {"a message left unfinished goes with the line",
          kAnsweringGame,
-         {{"read M2", "AwaitQuiet HandleMessages"}, {"down", ""}, {"gone", "EndGame:abandoned"}}},
+         {{"read M2", "AwaitQuiet HandleMessages"}, {"down", "EndGame:abandoned"}}},
         {"a peer that sends more than can wait is dropped and heard no more",
          kAnsweringGame,
          {{"flood F 10000", "DropPeer"},
@@ -484,24 +498,40 @@ TEST(PeerConversation, WhatWaitsForThePeerIsBoundedAndBelongsToItsGame)
         {"a move kept back behind a chat line goes with the game the peer restarts",
          kAnsweringGame,
          {{"gaps 100 5000", ""},
-          {"chat hi", "", {"Thi"}},
+          {"chat hi", "ChatSent:hi", {"Thi"}},
           {"move 23", ""},
           {"hear R", "LockLocalControls StartGame"},
           {"wait 5000", ""}}},
         {"and with the game this side restarts",
          kAnsweringGame,
          {{"gaps 100 5000", ""},
-          {"chat hi", "", {"Thi"}},
+          {"chat hi", "ChatSent:hi", {"Thi"}},
           {"move 23", ""},
           {"restart", "StartGame"},
           {"wait 5000", "", {"R"}}}},
+        {"a line the player sends shows as sent only once it has left, and only while the peer is there",
+         kAnsweringGame,
+         {{"gaps 100 5000", ""},
+          {"chat hi", "ChatSent:hi", {"Thi"}},
+          {"chat kept back", ""},
+          {"line-down", ""},
+          {"next", "EndGame:abandoned"},
+          {"wait 5000", ""},
+          {"chat too late", "not sent"}}},
+        {"the lines that wait leave in order, each shown as it leaves",
+         kAnsweringGame,
+         {{"gaps 100 5000", ""},
+          {"chat one", "ChatSent:one", {"Tone"}},
+          {"chat two", ""},
+          {"move 23", ""},
+          {"wait 4000", "ChatSent:two", {"Ttwo"}},
+          {"wait 4000", "", {"M23"}}}},
         {"what waited for the peer that left is not sent to the next",
          kAnsweringGame,
          {{"gaps 100 5000", ""},
-          {"chat hi", "", {"Thi"}},
+          {"chat hi", "ChatSent:hi", {"Thi"}},
           {"move 23", ""},
-          {"down", ""},
-          {"gone", "EndGame:abandoned"},
+          {"down", "EndGame:abandoned"},
           {"accepted", "TakeAccepted Connected"},
           {"wait 5000", ""}}},
     };

@@ -183,28 +183,50 @@ TEST_F(NetWindowTest, RefusalTimeOutAndCallerHangingUpWhileAsked)
 }
 
 // The caller's name is the peer's text: the incoming-call dialog shows it as it came, also where it looks
-// like markup, which would otherwise hide its tags and format the rest.
-TEST_F(NetWindowTest, CallersNameShowsAsItCameAlsoWhenItLooksLikeMarkup)
+// like markup, which would otherwise hide its tags and format the rest, and whole, its closing quote
+// included, also when it is 15 of the widest letters.
+TEST_F(NetWindowTest, CallersNameShowsWholeAsItCame)
 {
     StartListening();
-    for (const char *name : {"<b></b>x", "a<i>b</i>c"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char *wire;
+        QString shown;
+    } names[] = {
+        {"WWWWWWWWWWWWWWW", "WWWWWWWWWWWWWWW"},
+        {"\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89", QString(15, QChar(0x2030))},
+        {"<b></b>x", "<b></b>x"},
+        {"a<i>b</i>c", "a<i>b</i>c"},
+    };
+    for (const auto &name : names) {
+        SCOPED_TRACE(name.wire);
         TPeer peer;
-        int shown = 0, needed = 0;
+        QString text;
+        QRect label, frame, dialog, ok, cancel;
+        int needed = 0;
         onCallReq = [&](TCallReq *d) {
-            shown = d->ReqLabel->sizeHint().width();
-            needed = d->ReqLabel->fontMetrics().horizontalAdvance(d->ReqLabel->text());
+            text = d->ReqLabel->text();
+            label = d->ReqLabel->geometry();
+            frame = d->Bevel1->geometry();
+            dialog = d->rect();
+            ok = d->OkBtn->geometry();
+            cancel = d->CancelBtn->geometry();
+            needed = d->ReqLabel->fontMetrics().horizontalAdvance(text);
             d->CancelBtn->click();
         };
         ASSERT_TRUE(peer.Connect(WindowPort()));
         ASSERT_TRUE(Wait([this] { return In().Net->Conversation.State().connectflag; }));
-        peer.Send(std::string("BW8") + name);
+        peer.Send(std::string("BW8") + name.wire);
         ASSERT_TRUE(peer.Expect("N"));
-        EXPECT_EQ(In().Net->CallReq->ReqLabel->text(), QStringLiteral("\"%1\"").arg(name));
-        EXPECT_GE(shown, needed - 1) << "the name's characters are not all shown";
+        EXPECT_EQ(text, QStringLiteral("\"%1\"").arg(name.shown));
+        EXPECT_GE(label.width(), needed) << "the name's characters are not all shown";
+        EXPECT_TRUE(frame.contains(label)) << "the name runs past the frame";
+        EXPECT_TRUE(dialog.contains(frame));
+        EXPECT_LE(std::abs(ok.left() - (dialog.width() - 1 - cancel.right())), 1) << "the buttons centred";
         peer.HangUp();
         ASSERT_TRUE(Wait([this] { return NetMenuIdle(); }));
     }
+    // A short name after a wide one: the dialog is as it was made.
+    EXPECT_EQ(In().Net->CallReq->width(), 313);
 }
 
 TEST_F(NetWindowTest, SecondCallerIsAnsweredBusyAndItsHangUpLeavesTheGame)
@@ -486,19 +508,36 @@ TEST_F(NetWindowTest, ChatBothWays)
     peer.Send("T");
     ASSERT_TRUE(Wait([&] { return sentMore && !In().Net->SendDlg->isVisible(); }));
     EXPECT_EQ(In().Net->SendDlg->Lines().mid(2), (QStringList{">>", ">>more"}));
-    // A line sent after the peer has gone while the dialog was open stays here and goes nowhere.
+    // An empty line goes out as "T" alone and shows as "<<" alone.
+    peer.Read();
+    peer.got.clear();
+    onSendDlg = [](TSendDlg *d) {
+        d->SendedMessages->setEditText("");
+        d->OKBtn->click();
+    };
+    In().NetMenuSendMessage->trigger();
+    ASSERT_TRUE(Wait([&] {
+        peer.Read();
+        return peer.got == "T";
+    }));
+    EXPECT_EQ(In().Net->SendDlg->Lines().last(), "<<");
+    // A line sent after the peer has gone while the dialog was open goes nowhere and is not shown as sent;
+    // it stays in the edit field, and out of the list of lines sent.
+    const QStringList before = In().Net->SendDlg->Lines();
     bool hungUp = false;
     onSendDlg = [&peer, &hungUp](TSendDlg *d) {
         if (!hungUp) {
             hungUp = true;
             peer.HangUp();
         } else if (!NetGame) {
-            d->SendedMessages->setEditText("");
+            d->SendedMessages->setEditText("too late");
             d->OKBtn->click();
         }
     };
     In().NetMenuSendMessage->trigger();
-    EXPECT_EQ(In().Net->SendDlg->Lines().last(), "<<");
+    EXPECT_EQ(In().Net->SendDlg->Lines(), before);
+    EXPECT_EQ(In().Net->SendDlg->SendedMessages->currentText(), "too late");
+    EXPECT_EQ(In().Net->SendDlg->SendedMessages->findText("too late"), -1);
     // Afterwards there is nobody to write to: the command does nothing, even when called past its menu item.
     onSendDlg = [](TSendDlg *d) {
         ADD_FAILURE() << "the chat opened without a peer";
@@ -506,6 +545,42 @@ TEST_F(NetWindowTest, ChatBothWays)
     };
     form->NetMenuSendMessageClick();
     Settle();
+}
+
+// The peer's last line opens the chat, and its hang-up right behind it is handled while the chat shows: the
+// title lets the peer go, the abandoned game is reported over the dialog, and a reply typed afterwards goes
+// nowhere and is not shown as sent.
+TEST_F(NetWindowTest, AHangUpRightAfterALineIsHandledWhileTheChatShows)
+{
+    StartListening();
+    TPeer peer;
+    AnsweredGame(peer, "BW8BYE");
+    const QString title = QString::fromStdString(GameTitle);
+    ASSERT_NE(form->windowTitle(), title);
+    bool replied = false;
+    QElapsedTimer open;
+    onSendDlg = [&](TSendDlg *d) {
+        if (replied) return;
+        if (!open.isValid()) open.start();
+        const bool handled = answerer.seen.join('\n').contains("abandonned") &&
+                             form->windowTitle() == title && !NetGame && NetMenuIdle();
+        if (!handled) {
+            // A hang-up that waits for the dialog to close would wait for good.
+            if (open.elapsed() > 3000) d->reject();
+            return;
+        }
+        replied = true;
+        d->SendedMessages->setEditText("see you");
+        d->OKBtn->click();
+    };
+    peer.Send("Tbye now");
+    peer.HangUp();
+    ASSERT_TRUE(Wait([&] { return replied && !In().Net->SendDlg->isVisible(); }))
+        << "the hang-up waited for the chat to close";
+    EXPECT_EQ(In().Net->SendDlg->Lines(), QStringList{">>bye now"});
+    Settle();
+    peer.Read();
+    EXPECT_EQ(peer.got.find("see you"), std::string::npos);
 }
 
 TEST_F(NetWindowTest, ChatLineSplitByTheNetworkIsOneLineAndNoCommand)

@@ -1,12 +1,14 @@
 // The conversation's rules: the input is a run of events (TTalkStep) played through one TPeerConversation,
 // with what leaves for the peer drained after each, as the window does. Checked: every message that leaves
 // is one whole message as a peer reads it back, and only while a peer is linked; a peer is linked whenever a
-// connection counts; what waits for the peer and what waits to be handled stay bounded; a dropped peer has
-// nothing kept for it; an ended game leaves no link; each batch names the link it was returned on.
+// connection counts; the player's chat lines show as sent exactly when they leave; what waits for the peer
+// and what waits to be handled stay bounded; a dropped peer has nothing kept for it; an ended game leaves no
+// link, nor anything waiting; each batch names the link it was returned on.
 #include "fuzz_support.h"
 
 #include "network/peer_conversation.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -73,11 +75,12 @@ class THarness
             if (talk.Held()) talk.Release();
             return;
         case TalkGone:
-            for (const TPeerQueue::TQueued &q : talk.LineDown(Answering()))
-                Take(talk.Handle(q.Message, q.Answering, view));
+            // The last words, then the hang-up, which ends the link.
+            talk.LineDown(Answering());
             while (std::optional<TNetActions> next = talk.Next(view))
                 Take(*next);
-            return Take(talk.Gone(Answering()));
+            FUZZ_CHECK(!talk.State().PeerLinked && !talk.Waiting());
+            return;
         case TalkHangUp:
             return Take(talk.HangUp());
         case TalkDrop:
@@ -87,7 +90,8 @@ class THarness
         case TalkAsk:
             return Take(talk.AskBoard());
         case TalkChat:
-            return Take(talk.LocalChat(talk.Link(), "gg"));
+            talk.LocalChat(talk.Link(), "gg");
+            return;
         case TalkGame:
             view.NetGame = !view.NetGame;
             return;
@@ -128,6 +132,10 @@ class THarness
         now += std::chrono::milliseconds(200);
         const TPeerConversation::TOutgoing out = talk.Outgoing(now, unsent);
         if (out.DropPeer) dropOn = talk.Link();
+        // Each of the player's lines is shown as sent exactly when it leaves.
+        FUZZ_CHECK(out.Chat.size() == static_cast<std::size_t>(std::count_if(
+                                          out.Write.begin(), out.Write.end(),
+                                          [](const std::string &wire) { return wire.front() == 'T'; })));
         for (const std::string &wire : out.Write) {
             FUZZ_CHECK(talk.State().PeerLinked && !talk.State().Dropping);
             // Read back by a peer of this side's board: exactly the one message that was built.

@@ -8,13 +8,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace
 {
+// The dialog's size, and the width of the labels that show the call, before a wide name widens them.
+constexpr int DialogWidth = 313, DialogHeight = 160, ValueWidth = 145, LabelHeight = 14;
+
 QLabel *Label(QWidget *parent, int left, int top, int width)
 {
     auto *l = new QLabel(parent);
-    l->setGeometry(left, top, width, 14);
+    l->setGeometry(left, top, width, LabelHeight);
     // The caller's name is the peer's text: shown as it came, never read as markup.
     l->setTextFormat(Qt::PlainText);
     return l;
@@ -32,7 +36,7 @@ TCallReq::TCallReq(QWidget *parent)
 {
     setModal(true);
     setFont(DialogFont());
-    setFixedSize(313, 160);
+    setFixedSize(DialogWidth, DialogHeight);
 
     Bevel1 = new QFrame(this);
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -46,11 +50,11 @@ TCallReq::TCallReq(QWidget *parent)
     ReqTimer = new QTimer(this);
     ReqTimer->setInterval(100);
     connect(ReqTimer, &QTimer::timeout, this, &TCallReq::ReqTimerTimer);
-    ReqLabel = Label(this, 154, 16, 145);
+    ReqLabel = Label(this, 154, 16, ValueWidth);
     Label3 = Label(this, 16, 32, 136);
     Label4 = Label(this, 16, 48, 136);
-    ReqLColor = Label(this, 154, 32, 145);
-    ReqLSize = Label(this, 154, 48, 145);
+    ReqLColor = Label(this, 154, 32, ValueWidth);
+    ReqLSize = Label(this, 154, 48, ValueWidth);
     for (QLabel *l : {ReqLabel, ReqLColor, ReqLSize}) {
         QFont bold = l->font();
         bold.setBold(true);
@@ -78,10 +82,31 @@ void TCallReq::FormShow()
     ReqLabel->setText(Quoted(CallerName));
     ReqLSize->setText(Quoted(CallerSizeText));
     ReqLColor->setText(Quoted(CallerColourText));
+    FitCallTexts();
     ReqProgressBar->setValue(0);
     processing = true;
     ReqTimer->start();
     OkBtn->setFocus();
+}
+
+void TCallReq::FitCallTexts()
+{
+    // A name of wide letters may need more room than the labels have: the dialog grows to the right by what
+    // is missing, the frame, the bar and the buttons with it, and stays centred where it was placed.
+    int needed = ValueWidth;
+    for (const QLabel *l : {ReqLabel, ReqLColor, ReqLSize})
+        needed = std::max(needed, l->fontMetrics().horizontalAdvance(l->text()) + 1);
+    const int extra = needed - ValueWidth;
+    const int height = std::max(LabelHeight, ReqLabel->fontMetrics().height());
+    for (QLabel *l : {ReqLabel, ReqLColor, ReqLSize})
+        l->resize(needed, height);
+    const int grown = DialogWidth + extra - width();
+    setFixedSize(DialogWidth + extra, DialogHeight);
+    move(x() - grown / 2, y());
+    Bevel1->resize(297 + extra, Bevel1->height());
+    ReqProgressBar->resize(273 + extra, ReqProgressBar->height());
+    OkBtn->move(59 + (extra + 1) / 2, OkBtn->y());
+    CancelBtn->move(163 + (extra + 1) / 2, CancelBtn->y());
 }
 
 void TCallReq::ReqTimerTimer()

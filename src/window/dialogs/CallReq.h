@@ -43,5 +43,7 @@ class TCallReq : public QDialog
 
   private:
     void FormShow();
+    // The labels take the whole of what they show, the dialog widening for a long name.
+    void FitCallTexts();
     void FormClose();
 };

@@ -9,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
 
 TSendDlg::TSendDlg(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -25,6 +27,19 @@ TSendDlg::TSendDlg(QWidget *parent)
     ResivedMessages->setReadOnly(true);
     ResivedMessages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ResivedMessages->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ResivedMessages->setUndoRedoEnabled(false); // a history has nothing to undo
+    memoTimer = new QTimer(this);
+    memoTimer->setSingleShot(true);
+    memoTimer->setInterval(0);
+    connect(memoTimer, &QTimer::timeout, this, &TSendDlg::UpdateMemo);
+    // Scrolled to its end, the memo stays there while its range settles (a horizontal scroll bar that
+    // appears takes a line of its height).
+    QScrollBar *bar = ResivedMessages->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { atEnd = value == bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (atEnd) bar->setValue(maximum);
+    });
     GroupBox2 = new QGroupBox(this);
     GroupBox2->resize(100, 54);
     SendedMessages = new QComboBox(GroupBox2);
@@ -59,6 +74,7 @@ void TSendDlg::showEvent(QShowEvent *event)
 
 void TSendDlg::FormShow()
 {
+    UpdateMemo();
     setWindowTitle(QStringLiteral("Send message"));
     OKBtn->setText(QStringLiteral("Send"));
     CancelBtn->setText(QStringLiteral("Cancel"));
@@ -89,22 +105,83 @@ void TSendDlg::FormResize()
                                  GroupBox1->height() - 30);
 }
 
-void TSendDlg::AddLine(const QString &line)
+void TSendDlg::AddLine(const QString &text)
 {
-    ResivedMessages->appendPlainText(line);
+    // One message, one line of the history, whatever separators it holds.
+    QString line = text;
+    for (QChar &c : line)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n' || c == u'\r') c = u' ';
+    historyChars += line.size();
+    history.push_back(std::move(line));
+    if (historyChars > HistoryCharLimit || history.size() > std::size_t{HistoryLineLimit}) {
+        // A sixteenth at once: the memo drops old lines now and then rather than with every line, and each
+        // time few enough that the window does not stall (dropping costs the memo by the character).
+        while (history.size() > 1 && (historyChars > HistoryCharLimit / 16 * 15 ||
+                                      history.size() > std::size_t{HistoryLineLimit} / 16 * 15)) {
+            historyChars -= history.front().size();
+            history.pop_front();
+            ++firstLine;
+        }
+    }
+    // A hidden memo waits until the dialog opens.
+    if (isVisible() && !memoTimer->isActive()) memoTimer->start();
+}
+
+void TSendDlg::UpdateMemo()
+{
+    memoTimer->stop();
+    QTextDocument *doc = ResivedMessages->document();
+    // The lines the history has dropped leave the memo; a maximum takes them from its front in one step.
+    const qint64 stale = std::clamp(firstLine - memoFirst, qint64{0}, memoEnd - memoFirst);
+    if (stale == memoEnd - memoFirst) {
+        doc->clear();
+        memoEnd = firstLine;
+    } else if (stale > 0) {
+        doc->setMaximumBlockCount(static_cast<int>(memoEnd - memoFirst - stale));
+        doc->setMaximumBlockCount(0);
+    }
+    memoFirst = firstLine;
+    const qint64 lastLine = firstLine + static_cast<qint64>(history.size());
+    if (memoEnd < lastLine) {
+        QStringList more;
+        for (auto it = history.begin() + (memoEnd - firstLine); it != history.end(); ++it)
+            more << *it;
+        ResivedMessages->appendPlainText(more.join(u'\n'));
+        memoEnd = lastLine;
+    }
+    if (scrollWanted) EndOfMemo();
+}
+
+void TSendDlg::AddSentLine(const QString &text)
+{
+    AddLine(QStringLiteral("<<") + text);
+    ScrollDown();
+}
+
+void TSendDlg::RememberSent(const QString &text)
+{
+    SendedMessages->insertItem(0, text);
+    while (SendedMessages->count() > SentLinesKept)
+        SendedMessages->removeItem(SendedMessages->count() - 1);
+    SendedMessages->setEditText(text);
+}
+
+void TSendDlg::EndOfMemo()
+{
+    scrollWanted = false;
+    QScrollBar *bar = ResivedMessages->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    atEnd = true;
 }
 
 void TSendDlg::ScrollDown()
 {
-    QScrollBar *bar = ResivedMessages->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    // Once the memo holds the lines that wait for it.
+    scrollWanted = true;
+    if (memoEnd == firstLine + static_cast<qint64>(history.size())) UpdateMemo();
 }
 
 QStringList TSendDlg::Lines() const
 {
-    QStringList lines;
-    for (QTextBlock b = ResivedMessages->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
-    if (lines.size() == 1 && lines.first().isEmpty()) lines.clear();
-    return lines;
+    return QStringList(history.begin(), history.end());
 }

@@ -2,14 +2,18 @@
 #include "game/statistics.h"
 #include "support_qt/modal_answer.h"
 #include "window/dialogs/FinalForm.h"
+#include "window/dialogs/SendDlg.h"
 #include "window/dialogs/StatForm.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -230,5 +234,105 @@ TEST_F(StatisticsWindow, EnterOrEscClosesFromTheLevelListAndTheButton)
     AnswerNextModal([](QWidget *w) { static_cast<TStatisticsForm *>(w)->OkBitBtn->click(); });
     ShowStatisticsWindow(nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// What the chat's memo shows, a line a block.
+QStringList MemoLines(const TSendDlg &d)
+{
+    QStringList lines;
+    for (QTextBlock b = d.ResivedMessages->document()->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    if (lines == QStringList{QString()}) lines.clear();
+    return lines;
+}
+
+// The history keeps the newest lines within its limits, whatever comes, each line whole; the memo shows
+// the history as it is, at its end, once the window's loop has run (the lines of one pass come together).
+TEST(ChatHistory, KeepsTheNewestLinesWholeWithinItsLimits)
+{
+    const QString big(100 * 1024, u'b');
+    const struct {
+        const char *name;
+        int lines;
+        qsizetype length;
+        bool shown;   // the dialog shows while the lines come
+        bool allKept; // within the limits
+    } cases[] = {
+        {"a conversation", 40, 30, true, true},
+        {"short lines past the line limit", TSendDlg::HistoryLineLimit * 2 + 7, 1, false, false},
+        {"long lines past the size limit", 3000, 1500, true, false},
+        {"lines as long as the limit", 5, TSendDlg::HistoryCharLimit, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSendDlg d;
+        if (c.shown) d.show();
+        QStringList added;
+        for (int i = 0; i < c.lines; ++i) {
+            // Each line names its number, so that which ones are kept shows.
+            QString line = QString::number(i) + QChar(u'.');
+            line += QString(std::max<qsizetype>(0, c.length - line.size()), u'x');
+            d.AddLine(line);
+            d.ScrollDown();
+            added << line;
+            if (i % 50 == 0) QApplication::processEvents();
+        }
+        // A 100 KB line last: kept whole, with what fits beside it.
+        d.AddLine(big);
+        d.ScrollDown();
+        added << big;
+        const QStringList kept = d.Lines();
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(kept, added.mid(added.size() - kept.size())) << "the newest lines, in order";
+        qsizetype chars = 0;
+        for (const QString &line : kept)
+            chars += line.size();
+        EXPECT_LE(chars, TSendDlg::HistoryCharLimit);
+        EXPECT_LE(kept.size(), TSendDlg::HistoryLineLimit);
+        if (c.allKept) {
+            EXPECT_EQ(kept.size(), added.size()) << "nothing dropped below the limits";
+        }
+        // The memo follows, when the dialog shows or opens, scrolled to its end.
+        if (!c.shown) {
+            EXPECT_TRUE(MemoLines(d).size() <= 1) << "a hidden memo waits";
+            d.show();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(MemoLines(d), kept);
+        const QScrollBar *bar = d.ResivedMessages->verticalScrollBar();
+        EXPECT_EQ(bar->value(), bar->maximum());
+        d.hide();
+    }
+    // A line longer than the whole limit is kept whole, alone.
+    TSendDlg d;
+    d.AddLine(big);
+    const QString huge(TSendDlg::HistoryCharLimit + 1, u'h');
+    d.AddLine(huge);
+    EXPECT_EQ(d.Lines(), QStringList{huge});
+}
+
+TEST(ChatHistory, EachMessageStaysOneLine)
+{
+    TSendDlg d;
+    d.AddLine(QStringLiteral("a\nb\rc") + QChar(QChar::ParagraphSeparator) + u'd' +
+              QChar(QChar::LineSeparator));
+    d.AddLine(QString());
+    d.show();
+    QApplication::processEvents();
+    EXPECT_EQ(d.Lines(), (QStringList{"a b c d ", ""}));
+    EXPECT_EQ(MemoLines(d), d.Lines());
+}
+
+// The lines the player sent wait in the combo box's list, newest first, as many as it keeps; the last one
+// stays in the edit field for another Send.
+TEST(ChatHistory, TheListOfLinesSentKeepsTheNewest)
+{
+    TSendDlg d;
+    for (int i = 0; i < TSendDlg::SentLinesKept + 20; ++i)
+        d.RememberSent(QString::number(i));
+    ASSERT_EQ(d.SendedMessages->count(), TSendDlg::SentLinesKept);
+    EXPECT_EQ(d.SendedMessages->itemText(0), QString::number(TSendDlg::SentLinesKept + 19));
+    EXPECT_EQ(d.SendedMessages->itemText(TSendDlg::SentLinesKept - 1), "20");
+    EXPECT_EQ(d.SendedMessages->currentText(), QString::number(TSendDlg::SentLinesKept + 19));
 }
 } // namespace
