@@ -62,32 +62,6 @@ std::string TemporaryBase(const fs::path &target)
     return target.filename().string() + ".saving";
 }
 
-// The file a replacement writes: the name itself or, for a symbolic link, the file the link finally points
-// to, so that the link stays a link and its target gets the bytes. A link to nothing names the file to
-// create. False with the reason when the links cannot be followed (a loop, an unreadable link).
-bool FollowLinks(const fs::path &file, fs::path &target, std::string &problem)
-{
-    target = file;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(target, ec);
-        if (status.type() == fs::file_type::not_found) return true;
-        if (ec) {
-            problem = ec.message();
-            return false;
-        }
-        if (!fs::is_symlink(status)) return true;
-        const fs::path next = fs::read_symlink(target, ec);
-        if (ec) {
-            problem = ec.message();
-            return false;
-        }
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    problem = std::strerror(ELOOP);
-    return false;
-}
-
 bool IsReadOnly(const fs::file_status &status)
 {
     constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
@@ -231,11 +205,39 @@ int RemoveLeftoverTemporaries(const fs::path &target)
     return removed;
 }
 
+ReplaceResult FinalTarget(const fs::path &file, fs::path &target)
+{
+    target = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(target, ec);
+        if (status.type() == fs::file_type::not_found) return {};
+        if (ec) return Problem(ReplaceProblem::Other, ec.value(), ec.message());
+        if (!fs::is_symlink(status)) return {};
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) return Problem(ReplaceProblem::Other, ec.value(), ec.message());
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return Problem(ReplaceProblem::Other, ELOOP, std::strerror(ELOOP));
+}
+
+ReplaceResult PutInPlace(const fs::path &prepared, const fs::path &target)
+{
+    const fs::path folder = FolderOf(target);
+    FileDescriptor handle(::open(prepared.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (handle.Get() < 0) return WriteProblem(errno, folder);
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0) ::fchmod(handle.Get(), old.st_mode & 07777);
+    if (::fsync(handle.Get()) != 0) return WriteProblem(errno, folder);
+    if (::rename(prepared.c_str(), target.c_str()) != 0) return WriteProblem(errno, folder);
+    FlushFolder(folder);
+    return {};
+}
+
 ReplaceResult ReplaceFileContents(const fs::path &file, const std::string &bytes)
 {
     fs::path target;
-    std::string linkProblem;
-    if (!FollowLinks(file, target, linkProblem)) return Problem(ReplaceProblem::Other, ELOOP, linkProblem);
+    if (ReplaceResult followed = FinalTarget(file, target); !followed) return followed;
     const fs::path folder = FolderOf(target);
 
     std::error_code ec;

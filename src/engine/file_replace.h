@@ -1,6 +1,7 @@
 // Replacing the whole contents of a file so that, whatever happens meanwhile (a failed write, a kill, a
-// power loss), the file holds either its old bytes or all of the new ones. Used by the match save; the
-// settings store (which QSettings writes) tells its failures in the same words (WriteProblem).
+// power loss), the file holds either its old bytes or all of the new ones. Used by the match save, and by
+// the settings store, which has QSettings write its new file beside the old one and then puts that file in
+// place here (PutInPlace); it tells its failures in the same words (WriteProblem).
 //
 // The new bytes go to a temporary file beside the target, "NAME.saving" ("NAME.saving1", 2, ... while that
 // name is taken), which is flushed to the disk and renamed over the target; the folder is flushed after
@@ -47,6 +48,17 @@ extern int (*OnReplaceStep)(ReplaceStep step);
 // its own. Before writing, removes what earlier replacements of target left behind
 // (RemoveLeftoverTemporaries). On failure the target is as it was and no temporary file is left.
 ReplaceResult ReplaceFileContents(const std::filesystem::path &target, const std::string &bytes);
+
+// The file that a replacement of file writes: file itself or, for a symbolic link, the file the link
+// finally points to (which need not exist yet), so that the link stays a link and its target gets the new
+// contents. Fails (Other) when the links cannot be followed: a loop, an unreadable link.
+ReplaceResult FinalTarget(const std::filesystem::path &file, std::filesystem::path &target);
+
+// Puts prepared, a file written in full beside target, in target's place: prepared is given the
+// permissions target has now (where target exists), flushed to the disk and renamed over target, and the
+// folder is flushed. target is a final target (FinalTarget), not a link. On failure target is as it was and
+// prepared is still there.
+ReplaceResult PutInPlace(const std::filesystem::path &prepared, const std::filesystem::path &target);
 
 // Removes the temporary files of target ("NAME.saving", "NAME.saving<digits>") that no replacement is
 // writing: regular files of this user that nobody holds locked. Anything else of such a name stays.

@@ -95,12 +95,17 @@ void Registry::CopyValue(const QString &from, const QString &to)
 
 bool Registry::Flush()
 {
+    return Flush(SettingsLockWait);
+}
+
+bool Registry::Flush(std::chrono::milliseconds lockWait)
+{
     unflushed = false;
     if (pending.isEmpty()) {
         failure = {};
         return true;
     }
-    failure = WriteSettingsFile(path, pending);
+    failure = WriteSettingsFile(path, pending, lockWait);
     if (failure) return false;
     pending.clear();
     // The file as it is now: the values just written, and those others wrote before.

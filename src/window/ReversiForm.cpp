@@ -15,6 +15,7 @@
 #include "window/MovesListBox.h"
 #include "window/NetLink.h"
 #include "window/StatusBar.h"
+#include "window/dialogs/DayTipForm.h"
 #include "window/dialogs/SideDlg.h"
 #include "window/dialogs/StatForm.h"
 #include "window/dialogs/message_boxes.h"
@@ -274,14 +275,18 @@ void TReversiForm::FormClose()
     // or wholly new. The settings are the game's own, not what a settings dialog still open shows: that was
     // never confirmed.
     if (SideDlg) SideDlg->LeaveSavingToClose();
-    closeSaved = SaveSettings(this, [this](Registry &reg) { WriteEndValues(reg); },
-                              endingWithoutAsking ? SaveFailure::Drop : SaveFailure::Ask);
+    closeSaved = SaveSettings(
+        this, [this](Registry &reg) { WriteEndValues(reg); },
+        endingWithoutAsking ? SaveFailure::Drop : SaveFailure::Ask);
+    if (closeSaved) TipChoicesUnsaved = false;
 }
 
 void TReversiForm::WriteEndValues(Registry &reg)
 {
     WriteCloseSettings(reg, Settings, MovesVisible, listening);
     WriteDialogSettings(reg, DialogSettingsFromGameState());
+    // The tip window's choices where it could not store them itself.
+    if (TipChoicesUnsaved) WriteTipSettings(reg, ShowTips, CurrentTip);
 }
 
 void TReversiForm::EndWithoutAsking()
@@ -292,7 +297,9 @@ void TReversiForm::EndWithoutAsking()
         close(); // the close handler saves, without a box should that fail
     } else if (!closeSaved && !LowResExit) {
         // The close's failure box is open: one more try, and whatever its outcome, the box goes.
-        closeSaved = SaveSettings(this, [this](Registry &reg) { WriteEndValues(reg); }, SaveFailure::Drop);
+        closeSaved = SaveSettings(
+            this, [this](Registry &reg) { WriteEndValues(reg); }, SaveFailure::Drop);
+        if (closeSaved) TipChoicesUnsaved = false;
     }
     // Every event loop ends: the message loop, and those of the dialogs and boxes open now, which return
     // as if cancelled; code after them finds the game over and the window closed.

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QPoint>
 #include <QRect>
@@ -571,28 +572,36 @@ SettingsValues ReadFresh(const QString &file)
 }
 
 // A write changes only the values written: everything else in the file, of any type and also from values
-// another program wrote meanwhile, reads as before.
+// another program wrote meanwhile, reads as before. So also on a disk without hard links, where the new
+// file starts as a copy of the old one.
 TEST_F(SettingsStoreTest, AWriteKeepsEveryOtherValue)
 {
-    WriteAsAnotherProgram(path, AwkwardValues());
-    const SettingsValues before = ReadFresh(path);
-    ASSERT_EQ(before.size(), AwkwardValues().size());
-    Registry reg(path);
-    reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("3"));
-    reg.WriteString(QStringLiteral("options"), QStringLiteral("lead"), QStringLiteral("changed"));
-    // Written by another program after this key was opened.
-    WriteAsAnotherProgram(path, {{"options/showtips", QStringLiteral("no")}});
-    ASSERT_TRUE(reg.Flush());
-    const SettingsValues back = ReadFresh(path);
-    for (auto it = before.begin(); it != before.end(); ++it)
-        if (it.key() != QLatin1String("options/lead")) {
-            EXPECT_EQ(back.value(it.key()), it.value()) << it.key().toStdString();
-        }
-    EXPECT_EQ(back.value("options/lead"), QVariant(QStringLiteral("changed")));
-    EXPECT_EQ(back.value("options/level"), QVariant(QStringLiteral("3")));
-    EXPECT_EQ(back.value("options/showtips"), QVariant(QStringLiteral("no")));
-    // The key reads what it wrote, before and after the write.
-    EXPECT_EQ(reg.ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "3");
+    for (const bool hardLinks : {true, false}) {
+        SCOPED_TRACE(hardLinks ? "hard links" : "copies");
+        SettingsHardLinks = hardLinks;
+        QFile::remove(path);
+        WriteAsAnotherProgram(path, AwkwardValues());
+        const SettingsValues before = ReadFresh(path);
+        ASSERT_EQ(before.size(), AwkwardValues().size());
+        Registry reg(path);
+        reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("3"));
+        reg.WriteString(QStringLiteral("options"), QStringLiteral("lead"), QStringLiteral("changed"));
+        // Written by another program after this key was opened.
+        WriteAsAnotherProgram(path, {{"options/showtips", QStringLiteral("no")}});
+        ASSERT_TRUE(reg.Flush()) << reg.Failure().reason.toStdString();
+        SettingsHardLinks = true;
+        const SettingsValues back = ReadFresh(path);
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (it.key() != QLatin1String("options/lead")) {
+                EXPECT_EQ(back.value(it.key()), it.value()) << it.key().toStdString();
+            }
+        EXPECT_EQ(back.value("options/lead"), QVariant(QStringLiteral("changed")));
+        EXPECT_EQ(back.value("options/level"), QVariant(QStringLiteral("3")));
+        EXPECT_EQ(back.value("options/showtips"), QVariant(QStringLiteral("no")));
+        // The key reads what it wrote, before and after the write.
+        EXPECT_EQ(reg.ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "3");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("store.conf")});
+    }
 }
 
 // Keys that a person wrote by hand in forms QSettings reads (a "\\" inside the name, an empty name, a name
@@ -759,17 +768,60 @@ TEST_F(SettingsFolderTest, AnEmptyLockFileIsStaleOnceASecondOld)
     }
 }
 
+// A file nobody may write, and one of another user that this user may not write though the folder is
+// writable, are each named for what they are; neither is touched.
 TEST_F(SettingsFolderTest, AReadOnlyFileIsNamedAsSuch)
 {
-    ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0444), 0);
+    struct Case {
+        const char *what;
+        mode_t mode;
+        bool anotherUsers; // the file is root's and the write is made as nobody
+        const char *told;
+    };
+    for (const Case &c : {Case{"nobody may write it", 0444, false, "the file is read-only"},
+                          Case{"another user's", 0644, true, "the file is read-only for this user"}}) {
+        SCOPED_TRACE(c.what);
+        if (c.anotherUsers && ::geteuid() != 0) {
+            std::printf("another user's file: skipped (not root, so no file of another user can be made)\n");
+            continue;
+        }
+        ASSERT_EQ(::chown(file.toLocal8Bit().constData(), 0, 0), 0);
+        ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), c.mode), 0);
+        const QByteArray old = ReadBytes(file);
+        std::optional<TReadOnlyFolder> asNobody;
+        if (c.anotherUsers) {
+            asNobody.emplace(folder.toStdString());
+            asNobody->MakeWritable();
+        }
+        Registry reg(file);
+        reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("7"));
+        EXPECT_FALSE(reg.Flush());
+        const SettingsWriteFailure told = DescribeSettingsWriteFailure(file, reg.Failure());
+        EXPECT_EQ(told.text, "Cannot save the settings and statistics in \"" + file + "\": " + c.told + ".");
+        EXPECT_EQ(told.advice,
+                  "Make the file writable, then choose Retry. Discard ends without saving them.");
+        asNobody.reset();
+        EXPECT_EQ(ReadBytes(file), old);
+        EXPECT_EQ(FilesInFolder(), QStringList{QStringLiteral("store.conf")});
+    }
+}
+
+// A settings file that is a symbolic link stays one: the file it points to, in a folder of its own, gets
+// the values, and nothing is left beside either.
+TEST_F(SettingsFolderTest, AFileThatIsALinkStaysALink)
+{
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString real = elsewhere + QStringLiteral("/real.conf");
+    ASSERT_TRUE(QFile::rename(file, real));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../elsewhere/real.conf"), file));
     Registry reg(file);
-    reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("7"));
-    EXPECT_FALSE(reg.Flush());
-    const SettingsWriteFailure told = DescribeSettingsWriteFailure(file, reg.Failure());
-    EXPECT_EQ(told.text,
-              "Cannot save the settings and statistics in \"" + file + "\": the file is read-only.");
-    EXPECT_EQ(told.advice, "Make the file writable, then choose Retry. Discard ends without saving them.");
-    EXPECT_EQ(Registry(file).ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "2");
+    reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("8"));
+    ASSERT_TRUE(reg.Flush()) << reg.Failure().reason.toStdString();
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(Registry(real).ReadString(QStringLiteral("options"), QStringLiteral("level"), {}), "8");
+    EXPECT_EQ(FilesInFolder(), QStringList{QStringLiteral("store.conf")});
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), QStringList{QStringLiteral("real.conf")});
 }
 
 // Runs check in a child process on a small disk of its own (a tmpfs of size bytes mounted on folder, in a
@@ -784,7 +836,8 @@ std::optional<std::string> OnASmallDisk(const QString &folder, std::size_t size,
     if (child == 0) {
         ::close(pipeFds[0]);
         const std::string options = "size=" + std::to_string(size);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0, options.c_str()) != 0)
             std::_Exit(77);
         const std::string found = check();
@@ -816,53 +869,88 @@ void FillDiskBut(const QString &folder, std::size_t room)
     fill.resize(std::max<qint64>(0, fill.size() - static_cast<qint64>(room)));
 }
 
-// A disk that is full, or has room for the lock file but not for the file: the write fails before
-// anything is replaced and names the full disk (not the lock file whose process id could not be written,
-// nor a success: QSettings itself takes a write it had to cut short for one). The file stays as it was and
-// nothing is left beside it.
-TEST_F(SettingsFolderTest, AFullDiskIsNamedAndLeavesTheFileAsItWas)
+// On a small disk filled up but for a few pages, with files of a page, of three and of eight: a write
+// either puts the whole new file in place, or fails naming the full disk with the file as it was (not
+// naming a lock file whose process id could not be written, nor telling a success: QSettings itself takes
+// a write it had to cut short for one). It succeeds wherever the new file fits beside the old one with the
+// two lock files (the file's, and QSettings' of the new file). Nothing is left beside the file.
+TEST_F(SettingsFolderTest, OnAFullDiskAWriteIsWholeOrNamesTheFullDisk)
 {
+    constexpr std::size_t Page = 4096;
     const QString disk = dir.filePath(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
-    for (const std::size_t room : {std::size_t{0}, std::size_t{4096}, std::size_t{3 * 4096}}) {
-        SCOPED_TRACE(room);
-        const std::optional<std::string> found = OnASmallDisk(disk, 256 * 1024, [&]() -> std::string {
-            const QString store = disk + QStringLiteral("/store.conf");
-            {
-                Registry reg(store);
-                reg.WriteString(QStringLiteral("options"), QStringLiteral("level"), QStringLiteral("2"));
-                if (!reg.Flush()) return "the first write failed";
+    for (const int statistics : {500, 3500, 10000}) {
+        int writtenFrom = -1;
+        std::size_t newSize = 0;
+        for (int pages = 0;; ++pages) {
+            SCOPED_TRACE(std::to_string(statistics) + " bytes of statistics, " + std::to_string(pages) +
+                         " pages of room");
+            const std::optional<std::string> found = OnASmallDisk(disk, 256 * 1024, [&]() -> std::string {
+                const QString store = disk + QStringLiteral("/store.conf");
+                const auto writeStatistics = [&](char byte) {
+                    Registry reg(store);
+                    const QByteArray bytes(statistics, byte); // three characters a byte in the file
+                    reg.WriteBinary(QStringLiteral("Statistics"), bytes.constData(), bytes.size());
+                    return reg.Flush() ? StoreFailure{} : reg.Failure();
+                };
+                if (writeStatistics('\x01')) return "the first write failed";
+                const QByteArray old = ReadBytes(store);
+                FillDiskBut(disk, pages * Page);
+                const StoreFailure failure = writeStatistics('\x02');
+                std::string found = failure ? "failed" : "written " + std::to_string(ReadBytes(store).size());
+                if (failure) {
+                    const SettingsWriteFailure told = DescribeSettingsWriteFailure(store, failure);
+                    if (told.text !=
+                        "Cannot save the settings and statistics in \"" + store + "\": the disk is full.")
+                        found += " told: " + told.text.toStdString();
+                    if (ReadBytes(store) != old) found += " the file changed";
+                } else {
+                    QByteArray back(statistics + 1, '\0');
+                    const Registry::BinaryResult read =
+                        Registry(store).ReadBinary(QStringLiteral("Statistics"), back.data(), back.size());
+                    if (read.count != static_cast<std::size_t>(statistics) ||
+                        back.left(statistics) != QByteArray(statistics, '\x02'))
+                        found += " not whole";
+                }
+                const QStringList files = QDir(disk).entryList(QDir::Files | QDir::NoDotAndDotDot);
+                if (files != QStringList({QStringLiteral("fill"), QStringLiteral("store.conf")}))
+                    found += " left: " + files.join(QLatin1Char(' ')).toStdString();
+                return found;
+            });
+            if (!found) GTEST_SKIP() << "no small disk can be mounted here";
+            if (found->rfind("written ", 0) == 0 && found->find(' ', 8) == std::string::npos) {
+                newSize = std::stoul(found->substr(8));
+                if (writtenFrom < 0) writtenFrom = pages;
+            } else {
+                EXPECT_EQ(*found, "failed");
+                EXPECT_LT(writtenFrom, 0) << "a write failed with more room than one that succeeded";
             }
-            const QByteArray old = ReadBytes(store);
-            FillDiskBut(disk, room);
-            Registry reg(store);
-            const QByteArray big(8000, '\x01'); // some 32 KB in the file
-            reg.WriteBinary(QStringLiteral("Statistics"), big.constData(), static_cast<std::size_t>(big.size()));
-            if (reg.Flush()) return "written";
-            std::string wrong;
-            const SettingsWriteFailure told = DescribeSettingsWriteFailure(store, reg.Failure());
-            const QString expected = "Cannot save the settings and statistics in \"" + store +
-                                     "\": the disk is full. | Make room on the disk, then choose Retry. "
-                                     "Discard ends without saving them.";
-            if (told.text + " | " + told.advice != expected)
-                wrong += "told: " + (told.text + " | " + told.advice).toStdString() + "\n";
-            if (ReadBytes(store) != old) wrong += "the file changed\n";
-            const QStringList files = QDir(disk).entryList(QDir::Files | QDir::NoDotAndDotDot);
-            if (files != QStringList({QStringLiteral("fill"), QStringLiteral("store.conf")}))
-                wrong += "left: " + files.join(QLatin1Char(' ')).toStdString() + "\n";
-            return wrong;
-        });
-        if (!found) GTEST_SKIP() << "no small disk can be mounted here";
-        EXPECT_EQ(*found, "");
+            if (writtenFrom >= 0 && pages > writtenFrom) break;
+            ASSERT_LT(pages, 16);
+        }
+        const std::size_t needed = (newSize + Page - 1) / Page + 2;
+        std::printf(
+            "a %zu-byte file is written with %d pages of room, %zu pages of which it takes with the two "
+            "lock files\n",
+            newSize, writtenFrom, needed);
+        EXPECT_LE(static_cast<std::size_t>(writtenFrom), needed);
     }
 }
 
 // Under a file size limit a write past it ends the program by a signal, unless the program has let such
-// writes fail (as it does first thing at start-up): then the write fails with its reason and the program
-// goes on. That holds also where the values themselves are below the limit and only the file would pass it
-// (QSettings would take its cut write for a success). Each is tried in a child process.
+// writes fail (as it does first thing at start-up): then the write fails naming the limit and the program
+// goes on. That holds where the values themselves are below the limit and only the file would pass it
+// (QSettings would take its cut write for a success), and where the old file is already larger than the
+// limit. Each is tried in a child process.
 TEST_F(SettingsFolderTest, UnderAFileSizeLimitAWriteFailsAndTheProgramGoesOn)
 {
+    {
+        Registry reg(file);
+        const QByteArray large(1500, '\x02'); // some 4.5 KB in the file
+        reg.WriteBinary(QStringLiteral("Large"), large.constData(), static_cast<std::size_t>(large.size()));
+    }
+    const auto oldSize = static_cast<rlim_t>(QFileInfo(file).size());
+    ASSERT_GT(oldSize, rlim_t{4096});
     auto writeBeyondTheLimit = [this](rlim_t bytes) {
         const QByteArray old = ReadBytes(file);
         rlimit limit{};
@@ -873,15 +961,16 @@ TEST_F(SettingsFolderTest, UnderAFileSizeLimitAWriteFailsAndTheProgramGoesOn)
         const QByteArray big(1000, '\x01'); // each byte written as "\x1"
         reg.WriteBinary(QStringLiteral("Statistics"), big.constData(), static_cast<std::size_t>(big.size()));
         const bool written = reg.Flush();
-        return !written && reg.Failure().problem == StoreProblem::SizeLimit && ReadBytes(file) == old;
+        return !written && reg.Failure().problem == StoreProblem::SizeLimit && ReadBytes(file) == old &&
+               QDir(folder).entryList(QDir::Files) == QStringList{QStringLiteral("store.conf")};
     };
     EXPECT_EXIT(
         {
-            writeBeyondTheLimit(512);
+            writeBeyondTheLimit(oldSize + 512);
             std::_Exit(0);
         },
         ::testing::KilledBySignal(SIGXFSZ), "");
-    for (const rlim_t bytes : {rlim_t{512}, rlim_t{2048}}) {
+    for (const rlim_t bytes : {rlim_t{512}, oldSize - 1, oldSize + 2048}) {
         SCOPED_TRACE(bytes);
         EXPECT_EXIT(
             {
@@ -906,8 +995,8 @@ bool WriteCloseAndDialog(const QString &file)
 }
 
 // The close's values and the settings dialog's go into one write, and a kill at any moment of that write
-// leaves the file wholly old or wholly new; the next write, after the killed one's stale lock and trial
-// copy, succeeds and leaves nothing behind. Killed at each step of the write's own, and then at moments
+// leaves the file wholly old or wholly new; the next write, after the killed one's stale lock and new
+// file, succeeds and leaves nothing behind. Killed at each step of the write's own, and then at moments
 // spread over QSettings' part of it.
 TEST_F(SettingsFolderTest, AKillAtAnyStepOfTheWriteLeavesTheFileWhollyOldOrWhollyNew)
 {
@@ -931,9 +1020,9 @@ TEST_F(SettingsFolderTest, AKillAtAnyStepOfTheWriteLeavesTheFileWhollyOldOrWholl
     };
 
     static SettingsWriteStep killAt = SettingsWriteStep::Checked;
-    for (const SettingsWriteStep step : {SettingsWriteStep::Checked, SettingsWriteStep::LockProbed,
-                                         SettingsWriteStep::TrialDone, SettingsWriteStep::Syncing,
-                                         SettingsWriteStep::Synced}) {
+    for (const SettingsWriteStep step :
+         {SettingsWriteStep::Checked, SettingsWriteStep::Locked, SettingsWriteStep::Prepared,
+          SettingsWriteStep::Written, SettingsWriteStep::Replaced}) {
         SCOPED_TRACE(static_cast<int>(step));
         restoreOld();
         killAt = step;
@@ -947,8 +1036,8 @@ TEST_F(SettingsFolderTest, AKillAtAnyStepOfTheWriteLeavesTheFileWhollyOldOrWholl
             },
             ::testing::KilledBySignal(SIGKILL), "");
         const QByteArray after = ReadBytes(file);
-        EXPECT_TRUE(after == old || (after == fresh && step == SettingsWriteStep::Synced));
-        if (step == SettingsWriteStep::LockProbed || step == SettingsWriteStep::TrialDone) {
+        EXPECT_TRUE(step == SettingsWriteStep::Replaced ? after == fresh : after == old);
+        if (step != SettingsWriteStep::Checked) {
             EXPECT_TRUE(QFile::exists(file + QStringLiteral(".lock"))) << "the killed write held the lock";
         }
         nextWriteSucceeds();

@@ -7,16 +7,16 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
-#include <QProcess>
-#include <QThread>
 #include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSettings>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 #include <QUrl>
 #include <csignal>
@@ -474,6 +474,27 @@ class TPlayersSettingsFolder
     QTemporaryDir base;
 };
 
+// The close's failure boxes, answered: each box's text with its advice, and when the first came after the
+// timer started.
+struct TCloseBoxes {
+    QElapsedTimer timer;
+    qint64 firstAfter = -1;
+    QStringList seen;
+
+    // An answerer for the window's modal boxes; before gives the button to press, and may act first.
+    std::function<bool(QWidget *)> Answer(std::function<QMessageBox::StandardButton()> before)
+    {
+        return [this, before](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box) return false;
+            if (firstAfter < 0) firstAfter = timer.elapsed();
+            seen << box->text() + " | " + box->informativeText();
+            ClickMessageBoxButton(w, before());
+            return true;
+        };
+    }
+};
+
 // A game killed while it wrote its settings left their lock file behind, and the folder has become
 // read-only since: the lock can never be removed. Alt+X still ends: at once the box says that the folder is
 // read-only. Discard ends the program without saving; Retry, once the folder can be written again, removes
@@ -490,28 +511,22 @@ TEST_F(WindowTest, AStaleLockInAReadOnlyFolderNeitherHoldsTheCloseNorLosesTheRun
         form->ShowMoves1Click(); // the move list hidden: "moves" "no"
         Level = 7;
         TReadOnlyFolder readOnly(settings.folder.toStdString());
-        QElapsedTimer timer;
-        qint64 boxAfter = -1;
-        answerer.custom = [&](QWidget *w) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            if (!box) return false;
-            if (boxAfter < 0) boxAfter = timer.elapsed();
-            answerer.seen << box->text() + " | " + box->informativeText();
+        TCloseBoxes boxes;
+        answerer.custom = boxes.Answer([&] {
             if (retry) readOnly.MakeWritable();
-            ClickMessageBoxButton(w, retry ? QMessageBox::Retry : QMessageBox::Discard);
-            return true;
-        };
-        timer.start();
+            return retry ? QMessageBox::Retry : QMessageBox::Discard;
+        });
+        boxes.timer.start();
         In().ExitItem->trigger();
-        const qint64 closeTook = timer.elapsed();
+        const qint64 closeTook = boxes.timer.elapsed();
         std::printf("Alt+X with a stale lock in a read-only folder: the box after %lld ms, the close ended "
                     "after %lld ms (%s)\n",
-                    static_cast<long long>(boxAfter), static_cast<long long>(closeTook),
+                    static_cast<long long>(boxes.firstAfter), static_cast<long long>(closeTook),
                     retry ? "retry" : "discard");
         EXPECT_FALSE(form->isVisible());
-        EXPECT_GE(boxAfter, 0);
+        EXPECT_GE(boxes.firstAfter, 0);
         EXPECT_LT(closeTook, 20000); // a bound, not a speed target: the close must end
-        EXPECT_EQ(answerer.seen,
+        EXPECT_EQ(boxes.seen,
                   QStringList{"Cannot save the settings and statistics in \"" + settings.file +
                               "\": the folder \"" + settings.folder +
                               "\" is read-only. | Make the folder writable, then choose Retry. Discard ends "
@@ -528,11 +543,125 @@ TEST_F(WindowTest, AStaleLockInAReadOnlyFolderNeitherHoldsTheCloseNorLosesTheRun
         EXPECT_EQ(StoredText("options", "level"), retry ? "7" : "3");
         EXPECT_EQ(settings.Files(), retry ? QStringList{"Velto Reversi.conf"}
                                           : QStringList({"Velto Reversi.conf", "Velto Reversi.conf.lock"}));
-        answerer.seen.clear();
         answerer.custom = nullptr;
         StatTable.Clear();
         SettingsWriteFailureShown = false;
     }
+}
+
+// Another program that takes the settings file's lock at one step of a write, when the hook is called
+// there, and holds it until it is ended: it tries once and says whether it got it, and otherwise waits for
+// it as QSettings does.
+class TLockTaker
+{
+  public:
+    explicit TLockTaker(const QString &file, SettingsWriteStep at)
+    {
+        lockName = file + QStringLiteral(".lock");
+        takeAt = at;
+        program = -1;
+        gotIt = false;
+        OnSettingsWriteStep = [](SettingsWriteStep step) {
+            if (step != takeAt || program > 0) return;
+            int said[2];
+            if (::pipe(said) != 0) return;
+            program = ::fork();
+            if (program == 0) {
+                QLockFile lock(lockName);
+                const char got = lock.tryLock(0) ? 'y' : 'n';
+                if (::write(said[1], &got, 1) != 1) std::_Exit(1);
+                if (got == 'n') lock.lock();
+                ::pause();
+                std::_Exit(0);
+            }
+            char got = 'n';
+            gotIt = ::read(said[0], &got, 1) == 1 && got == 'y';
+            ::close(said[0]);
+            ::close(said[1]);
+        };
+    }
+    ~TLockTaker()
+    {
+        OnSettingsWriteStep = nullptr;
+        if (program > 0) {
+            ::kill(program, SIGKILL);
+            ::waitpid(program, nullptr, 0);
+        }
+        QFile::remove(lockName); // the ended program's
+    }
+    TLockTaker(const TLockTaker &) = delete;
+    TLockTaker &operator=(const TLockTaker &) = delete;
+
+    bool Took() const { return program > 0; }
+    bool GotIt() const { return gotIt; }
+
+  private:
+    static inline QString lockName;
+    static inline SettingsWriteStep takeAt;
+    static inline pid_t program;
+    static inline bool gotIt;
+};
+
+// Another program takes the settings file's lock at each step of the close's write and holds it for good.
+// Before the write holds the lock, the close waits for it as long as a write waits and no longer: Alt+X
+// then names the lock in its box, and a signal to end ends without one. Once the write holds the lock,
+// nothing the other program does stalls the close, and the file is written.
+TEST_F(WindowTest, AnotherProgramTakingTheLockNeverStallsTheClose)
+{
+    SettingsLockWait = std::chrono::milliseconds(1000);
+    for (const SettingsWriteStep step :
+         {SettingsWriteStep::Checked, SettingsWriteStep::Locked, SettingsWriteStep::Prepared,
+          SettingsWriteStep::Written, SettingsWriteStep::Replaced})
+        for (const bool bySignal : {false, true}) {
+            const std::string what = std::string(bySignal ? "a signal to end" : "Alt+X") + ", step " +
+                                     std::to_string(static_cast<int>(step));
+            SCOPED_TRACE(what);
+            Start();
+            Level = 6;
+            const QString file = Registry().Location();
+            TCloseBoxes boxes;
+            answerer.custom = boxes.Answer([] { return QMessageBox::Discard; });
+            qint64 ended = 0;
+            bool gotIt = false;
+            {
+                const TLockTaker other(file, step);
+                boxes.timer.start();
+                if (bySignal) {
+                    // As the signal's notifier does: inside the message loop, which it ends.
+                    QTimer::singleShot(0, form.get(), [this] { form->EndWithoutAsking(); });
+                    EXPECT_EQ(QApplication::exec(), 0);
+                } else {
+                    In().ExitItem->trigger();
+                }
+                ended = boxes.timer.elapsed();
+                ASSERT_TRUE(other.Took());
+                gotIt = other.GotIt();
+            }
+            const bool boxed = boxes.firstAfter >= 0;
+            std::printf("another program takes the lock, %s: %s after %lld ms\n", what.c_str(),
+                        boxed ? "the box" : "the end",
+                        static_cast<long long>(boxed ? boxes.firstAfter : ended));
+            const bool beforeTheWrite = step == SettingsWriteStep::Checked;
+            EXPECT_EQ(gotIt, beforeTheWrite);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(boxes.seen,
+                      beforeTheWrite && !bySignal
+                          ? QStringList{"Cannot save the settings and statistics in \"" + file +
+                                        "\": another program keeps it locked (its lock file \"" + file +
+                                        ".lock\"). | Close the program that holds the lock, or remove "
+                                        "the lock file if none does, then choose Retry. Discard ends "
+                                        "without saving them."}
+                          : QStringList{});
+            // A bound, not a speed target: never longer than the lock's wait and a little.
+            EXPECT_LT(boxed ? boxes.firstAfter : ended, SettingsLockWait.count() + 1500);
+            answerer.custom = nullptr;
+            form.reset();
+            FreeSideDlg();
+            EXPECT_EQ(StoredText("options", "level"), beforeTheWrite ? "<missing>" : "6");
+            ResetStore();
+            SettingsWriteFailureShown = false;
+        }
+    SettingsLockWait = std::chrono::milliseconds(3000);
 }
 
 // How often a file was put in place (renamed onto its name or made) since the counter began to watch its
@@ -752,9 +881,9 @@ TEST_F(WindowTest, ASignalToEndSavesWhatTheCloseSavesAndEndsAskingNothing)
 {
     struct SignalCase {
         const char *what;
-        bool blockedStore;                                 // the store cannot be written until the box
-        std::function<void(TReversiForm &)> start;         // what the window is doing when it comes
-        std::function<bool(QWidget *)> signalOnModal;      // raises the signal in this modal window
+        bool blockedStore;                            // the store cannot be written until the box
+        std::function<void(TReversiForm &)> start;    // what the window is doing when it comes
+        std::function<bool(QWidget *)> signalOnModal; // raises the signal in this modal window
     };
     bool raised = false;
     auto raiseIn = [&raised](auto isTheWindow) {
@@ -878,7 +1007,8 @@ TEST_F(WindowTest, TheProgramSentASignalToEndSavesAndEnds)
             QFile f(status);
             if (f.open(QIODevice::ReadOnly))
                 for (const QByteArray &line : f.readAll().split('\n'))
-                    if (line.startsWith("SigCgt:")) caught = line.mid(7).trimmed().toULongLong(nullptr, 16) & bit;
+                    if (line.startsWith("SigCgt:"))
+                        caught = line.mid(7).trimmed().toULongLong(nullptr, 16) & bit;
             if (!caught) QThread::msleep(20);
         }
         ASSERT_TRUE(caught);

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 int TipIndex = 0;
+bool TipChoicesUnsaved = false;
 
 namespace
 {
@@ -120,8 +121,11 @@ void TDayTipForm::FormDestroy()
 {
     ShowTips = ShowCheckBox->isChecked();
     CurrentTip = TipIndex;
+    // The window closes at once: a lock that another program holds is not waited for, and what cannot be
+    // written now is written by the end of the program, which tells the player should that fail too.
     Registry reg;
     WriteTipSettings(reg, ShowTips, CurrentTip);
+    TipChoicesUnsaved = !reg.Flush(std::chrono::milliseconds(0));
 }
 
 void ShowDayTip(QWidget *owner)

@@ -1,6 +1,7 @@
 // The tip of the day: one of the five tips at a time, a button that steps to the next one, and a check box
 // that says whether the window opens by itself at start-up. Each opening shows the tip after the one shown
-// last; closing the window stores both choices at once.
+// last; closing the window stores both choices at once where the settings file can be written at once, and
+// otherwise leaves them to the end of the program, which writes them with everything else it stores.
 #pragma once
 
 #include "window/window_layer.h"
@@ -14,6 +15,9 @@ class QPushButton;
 
 // The index of the tip shown last in this run (0 at start).
 extern int TipIndex;
+// The tip window could not store its choices when it closed (the disk was full, another program held the
+// settings file's lock): the end of the program stores them.
+extern bool TipChoicesUnsaved;
 
 class TDayTipForm : public QDialog
 {
@@ -36,7 +40,8 @@ class TDayTipForm : public QDialog
 
   private:
     void FormCreate();
-    // Takes the check box and the tip shown last over into ShowTips and CurrentTip and stores both.
+    // Takes the check box and the tip shown last over into ShowTips and CurrentTip and stores both, without
+    // waiting for the settings file's lock.
     void FormDestroy();
 };
 

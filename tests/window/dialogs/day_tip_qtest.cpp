@@ -6,8 +6,13 @@
 #include "game/resstr.h"
 #include "window/dialogs/DayTipForm.h"
 
+#include "support_qt/modal_answer.h"
+
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLockFile>
 #include <QPlainTextEdit>
+#include <cstdio>
 
 class DayTipTest : public OptionsTest
 {
@@ -94,4 +99,50 @@ TEST_F(DayTipTest, TheWindowAndItsCycle)
     EXPECT_EQ(StoredText("options", "currenttip"), "1");
     EXPECT_EQ(StoredText("options", "showtips"), "no");
     EXPECT_FALSE(ShowTips);
+}
+
+// While another program holds the settings file's lock, closing the tip window does not wait for it: the
+// choices stay with the game, and the end of the program writes them with everything else. Still locked
+// then, the close's box names the lock; once it is let go, Retry stores them.
+TEST_F(DayTipTest, ChoicesTheWindowCouldNotStoreAreStoredByTheClose)
+{
+    SettingsLockWait = std::chrono::milliseconds(300);
+    Start({{"options/showtips", "yes"}, {"options/currenttip", "3"}});
+    ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); })); // tip 4, at start
+    const QString file = Registry().Location();
+    QLockFile held(file + QStringLiteral(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+
+    onTip = [](TDayTipForm &tip) { tip.ShowCheckBox->setChecked(false); };
+    QElapsedTimer timer;
+    timer.start();
+    In().DayTipMenuItem->trigger(); // tip 0
+    const qint64 tipClosed = timer.elapsed();
+    std::printf("the tip window closed %lld ms after Close with the lock held\n",
+                static_cast<long long>(tipClosed));
+    EXPECT_LT(tipClosed, SettingsLockWait.count()); // never the lock's wait
+    EXPECT_FALSE(ShowTips);
+    EXPECT_TRUE(TipChoicesUnsaved);
+    EXPECT_EQ(StoredText("options", "showtips"), "yes");
+    EXPECT_EQ(StoredText("options", "currenttip"), "4");
+
+    QStringList boxes;
+    answerer.custom = [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box) return false;
+        boxes << box->text();
+        held.unlock();
+        ClickMessageBoxButton(w, QMessageBox::Retry);
+        return true;
+    };
+    form->close();
+    form.reset();
+    FreeSideDlg();
+    SettingsLockWait = std::chrono::milliseconds(3000);
+    EXPECT_EQ(boxes,
+              QStringList{"Cannot save the settings and statistics in \"" + file +
+                          "\": another program keeps it locked (its lock file \"" + file + ".lock\")."});
+    EXPECT_FALSE(TipChoicesUnsaved);
+    EXPECT_EQ(StoredText("options", "showtips"), "no");
+    EXPECT_EQ(StoredText("options", "currenttip"), "0");
 }
