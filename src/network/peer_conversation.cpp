@@ -407,8 +407,10 @@ TNetActions TPeerConversation::AskBoard()
 bool TPeerConversation::LocalChat(std::uint64_t openedOn, const std::string &text)
 {
     // Only to the peer the dialog was opened for, while its line is up.
-    if (!state.connectflag || openedOn != link || !SendToPeer(ChatMessage(text))) return false;
-    chatWaiting.push_back(text);
+    const PeerMessage m = ChatMessage(text);
+    if (!state.connectflag || openedOn != link || !SendToPeer(m)) return false;
+    // The history shows the line as the peer reads it, not as it was typed.
+    chatWaiting.push_back(ParseChat(m));
     return true;
 }
 

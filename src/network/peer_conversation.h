@@ -226,7 +226,7 @@ class TPeerConversation
     // The peer's board is asked for.
     TNetActions AskBoard();
     // A chat line the player sent in the dialog opened on link; false when it cannot go out (the peer has
-    // gone, or is another one now). The line is sent when Outgoing lists it under Chat.
+    // gone, or is another one now). The line is sent when Outgoing lists it under Chat, as the peer reads it.
     bool LocalChat(std::uint64_t link, const std::string &text);
     // The player hangs up (also after a busy answer, and to open a match).
     TNetActions HangUp();
@@ -237,7 +237,8 @@ class TPeerConversation
     // --- What goes to the peer ----------------------------------------------------------------------------
     struct TOutgoing {
         std::vector<std::string> Write;               // the messages that may leave now, in order
-        std::vector<std::string> Chat;                // the player's lines among them, as typed (UTF-8)
+        std::vector<std::string> Chat;                // the player's lines among them, as the peer reads
+                                                      // them (UTF-8: ParseChat of what left)
         std::optional<std::chrono::milliseconds> Due; // when the next may leave
         bool DropPeer = false;                        // the peer is dropped (as DropPeer)
     };
@@ -266,7 +267,8 @@ class TPeerConversation
     TPeerReader reader;
     TPeerQueue queue;
     TPeerOutbox outbox;
-    std::deque<std::string> chatWaiting; // the player's lines in the outbox, oldest first, as typed
+    // The player's lines in the outbox, oldest first, as the peer reads them.
+    std::deque<std::string> chatWaiting;
 
     // The one way a message goes to the peer: into the outbox, while a line is up to take it. False when
     // there is no line to take it.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace
 {
@@ -178,7 +179,9 @@ PeerMessage BoardMessage(const std::string &boardText)
 
 PeerMessage ChatMessage(const std::string &text)
 {
-    return {NetMessageKind::Chat, WireFromUtf8(text)};
+    std::string wire = WireFromUtf8(text);
+    if (wire.size() > PeerTextLimit) wire.resize(PeerTextLimit);
+    return {NetMessageKind::Chat, std::move(wire)};
 }
 
 std::optional<TCallInfo> ParseCall(const PeerMessage &m)

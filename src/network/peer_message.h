@@ -112,6 +112,8 @@ PeerMessage SimpleMessage(NetMessageKind kind); // Y, N, A, G, R, F
 PeerMessage MoveMessage(std::int32_t x, std::int32_t y);
 // "D" and the board text (BoardToString).
 PeerMessage BoardMessage(const std::string &boardText);
+// "T" and the line, cut to the PeerTextLimit characters a receiver keeps. What the peer's chat shows of it is
+// ParseChat of the message: characters the code page cannot hold read as '?', control characters as spaces.
 PeerMessage ChatMessage(const std::string &text);
 
 // --- Reading ------------------------------------------------------------------------------------------

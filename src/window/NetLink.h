@@ -113,8 +113,8 @@ class TNetLink : public QObject
     void TakeAccepted(QTcpSocket *accepted);
 
     // Writes what may leave now, each message flushed at once, and sets SendTimer for the next; the player's
-    // chat lines join the history as they leave. False when the peer has left too much unread and is
-    // dropped.
+    // chat lines join the history as they leave, as the peer reads them. False when the peer has left too
+    // much unread and is dropped.
     bool SendWaiting();
     // A dispatch of the peer's messages waits in the window's loop.
     bool DispatchQueued = false;

@@ -558,7 +558,8 @@ void TReversiForm::NetMenuSendMessageClick()
     const std::uint64_t link = Net->Conversation.Link();
     if (dlg.exec() != QDialog::Accepted) return;
     // A line for a peer that has gone meanwhile goes nowhere and is not shown as sent; the player keeps it
-    // in the edit field. A line that goes out joins the history when it leaves (SendWaiting).
+    // in the edit field. A line that goes out joins the history when it leaves (SendWaiting), as the peer
+    // reads it; the edit field and the list keep it as typed, for the player to mend and send again.
     const QString text = dlg.SendedMessages->currentText();
     if (!Net->Conversation.LocalChat(link, text.toStdString())) return;
     dlg.RememberSent(text);

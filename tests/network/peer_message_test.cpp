@@ -38,6 +38,11 @@ TEST(PeerMessage, BuildsEveryKindAsTheWireCarriesIt)
               "T\x80"
               "5 ?");
     EXPECT_EQ(ChatMessage("").Text(), "T");
+    // A line keeps the characters a receiver keeps, counted on the wire (one byte each), not in UTF-8.
+    std::string acutes;
+    for (std::size_t i = 0; i < PeerTextLimit + 100; ++i)
+        acutes += "\xC3\xA9";
+    EXPECT_EQ(ChatMessage(acutes).Payload, std::string(PeerTextLimit, '\xE9'));
     EXPECT_EQ(SimpleMessage(NetMessageKind::Restart).Text(), "R");
     tBoard start{};
     start.fill(CellFrame);

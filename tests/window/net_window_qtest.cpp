@@ -508,19 +508,51 @@ TEST_F(NetWindowTest, ChatBothWays)
     peer.Send("T");
     ASSERT_TRUE(Wait([&] { return sentMore && !In().Net->SendDlg->isVisible(); }));
     EXPECT_EQ(In().Net->SendDlg->Lines().mid(2), (QStringList{">>", ">>more"}));
-    // An empty line goes out as "T" alone and shows as "<<" alone.
-    peer.Read();
-    peer.got.clear();
-    onSendDlg = [](TSendDlg *d) {
-        d->SendedMessages->setEditText("");
-        d->OKBtn->click();
+    // A line sent shows in the history as the peer reads it: what Windows-1252 cannot hold as the "?" that
+    // went, a tab as a space, no more than the edit field and the wire keep. An empty line goes out as "T"
+    // alone and shows as "<<" alone. The edit field and the list of lines sent keep the line as typed.
+    const auto kept = static_cast<qsizetype>(PeerTextLimit);
+    const QString acutes(kept + 100, QChar(0xE9));
+    const struct {
+        QString typed, shown;
+    } lines[] = {
+        {"", "<<"},
+        {QString::fromUtf8("привет"), "<<??????"},
+        {QString::fromUtf8("gg 😀!"), "<<gg ?!"},
+        {QString::fromUtf8("café"), QString::fromUtf8("<<café")},
+        {QString::fromUtf8("5 €"), QString::fromUtf8("<<5 €")},
+        {"a\tb", "<<a b"},
+        {acutes, "<<" + acutes.left(kept)},
     };
-    In().NetMenuSendMessage->trigger();
-    ASSERT_TRUE(Wait([&] {
+    for (const auto &line : lines) {
+        SCOPED_TRACE(line.shown.left(20).toStdString());
         peer.Read();
-        return peer.got == "T";
-    }));
-    EXPECT_EQ(In().Net->SendDlg->Lines().last(), "<<");
+        peer.got.clear();
+        peer.reads.clear();
+        QString typed;
+        onSendDlg = [&](TSendDlg *d) {
+            d->SendedMessages->setEditText(line.typed);
+            typed = d->SendedMessages->currentText();
+            d->OKBtn->click();
+        };
+        const qsizetype before = In().Net->SendDlg->Lines().size();
+        In().NetMenuSendMessage->trigger();
+        ASSERT_TRUE(Wait([&] { return In().Net->SendDlg->Lines().size() > before; })) << "the line left";
+        // "T" and a byte for each character shown.
+        Wait([&] {
+            peer.Read();
+            return peer.got.size() >= static_cast<std::size_t>(line.shown.size() - 1);
+        });
+        const std::string shown = In().Net->SendDlg->Lines().last().toStdString();
+        EXPECT_EQ(shown, line.shown.toStdString());
+        const std::vector<PeerMessage> read = ReadAsAGame(peer, BoardSize);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].Kind, NetMessageKind::Chat);
+        EXPECT_EQ(shown, "<<" + ParseChat(read[0]));
+        EXPECT_EQ(typed, line.typed.left(kept));
+        EXPECT_EQ(In().Net->SendDlg->SendedMessages->itemText(0), typed);
+        EXPECT_EQ(In().Net->SendDlg->SendedMessages->currentText(), typed);
+    }
     // A line sent after the peer has gone while the dialog was open goes nowhere and is not shown as sent;
     // it stays in the edit field, and out of the list of lines sent.
     const QStringList before = In().Net->SendDlg->Lines();

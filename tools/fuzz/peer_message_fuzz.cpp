@@ -132,10 +132,11 @@ void PlaySteps(const std::uint8_t *data, std::size_t size)
     }
 }
 
-// A message built by the sender, read back whole by a receiver: exactly that message.
+// A message built by the sender holds no more than a receiver keeps, and is read back whole: exactly that
+// message.
 void CheckReadBack(const PeerMessage &sent)
 {
-    if (sent.Payload.size() > PeerTextLimit) return;
+    FUZZ_CHECK(sent.Payload.size() <= PeerTextLimit);
     TPeerReader reader;
     std::vector<PeerMessage> got = reader.Feed(sent.Text());
     const std::vector<PeerMessage> rest = reader.Flush();
