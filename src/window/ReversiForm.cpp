@@ -296,9 +296,10 @@ void TReversiForm::EndWithoutAsking()
     if (!closing) {
         close(); // the close handler saves, without a box should that fail
     } else if (!closeSaved && !LowResExit) {
-        // The close's failure box is open: one more try, and whatever its outcome, the box goes.
+        // The close's failure box is open: one more try, and whatever its outcome, the box goes. A lock that
+        // another program holds is not waited for again: the program ends within one wait of it.
         closeSaved = SaveSettings(
-            this, [this](Registry &reg) { WriteEndValues(reg); }, SaveFailure::Drop);
+            this, [this](Registry &reg) { WriteEndValues(reg); }, SaveFailure::DropAtOnce);
         if (closeSaved) TipChoicesUnsaved = false;
     }
     // Every event loop ends: the message loop, and those of the dialogs and boxes open now, which return

@@ -604,56 +604,72 @@ class TLockTaker
 
 // Another program takes the settings file's lock at each step of the close's write and holds it for good.
 // Before the write holds the lock, the close waits for it as long as a write waits and no longer: Alt+X
-// then names the lock in its box, and a signal to end ends without one. Once the write holds the lock,
-// nothing the other program does stalls the close, and the file is written.
+// then names the lock in its box, and a signal to end ends without one; a signal while the box is open ends
+// the program at once, without a second wait. Once the write holds the lock, nothing the other program does
+// stalls the close, and the file is written.
 TEST_F(WindowTest, AnotherProgramTakingTheLockNeverStallsTheClose)
 {
-    SettingsLockWait = std::chrono::milliseconds(1000);
+    enum class Close { AltX, Signal, AltXThenSignal };
+    SettingsLockWait = std::chrono::milliseconds(1500);
     for (const SettingsWriteStep step :
          {SettingsWriteStep::Checked, SettingsWriteStep::Locked, SettingsWriteStep::Prepared,
           SettingsWriteStep::Written, SettingsWriteStep::Replaced})
-        for (const bool bySignal : {false, true}) {
-            const std::string what = std::string(bySignal ? "a signal to end" : "Alt+X") + ", step " +
-                                     std::to_string(static_cast<int>(step));
+        for (const Close how : {Close::AltX, Close::Signal, Close::AltXThenSignal}) {
+            const std::string what = std::string(how == Close::AltX     ? "Alt+X"
+                                                 : how == Close::Signal ? "a signal to end"
+                                                                        : "Alt+X, then a signal to end") +
+                                     ", step " + std::to_string(static_cast<int>(step));
             SCOPED_TRACE(what);
             Start();
             Level = 6;
             const QString file = Registry().Location();
             TCloseBoxes boxes;
-            answerer.custom = boxes.Answer([] { return QMessageBox::Discard; });
+            answerer.custom = boxes.Answer([&] {
+                // The signal's notifier runs inside the box's loop.
+                if (how == Close::AltXThenSignal) form->EndWithoutAsking();
+                return QMessageBox::Discard;
+            });
             qint64 ended = 0;
             bool gotIt = false;
             {
                 const TLockTaker other(file, step);
                 boxes.timer.start();
-                if (bySignal) {
-                    // As the signal's notifier does: inside the message loop, which it ends.
-                    QTimer::singleShot(0, form.get(), [this] { form->EndWithoutAsking(); });
-                    EXPECT_EQ(QApplication::exec(), 0);
-                } else {
-                    In().ExitItem->trigger();
-                }
+                // Inside the message loop, as a player's Alt+X and the signal's notifier come; the signal
+                // ends the loop.
+                QTimer::singleShot(0, form.get(), [&] {
+                    if (how == Close::Signal) {
+                        form->EndWithoutAsking();
+                    } else {
+                        In().ExitItem->trigger();
+                        if (how == Close::AltX) QApplication::exit(0);
+                    }
+                });
+                EXPECT_EQ(QApplication::exec(), 0);
                 ended = boxes.timer.elapsed();
                 ASSERT_TRUE(other.Took());
                 gotIt = other.GotIt();
             }
             const bool boxed = boxes.firstAfter >= 0;
-            std::printf("another program takes the lock, %s: %s after %lld ms\n", what.c_str(),
-                        boxed ? "the box" : "the end",
-                        static_cast<long long>(boxed ? boxes.firstAfter : ended));
+            std::printf("another program takes the lock, %s: %s%lld ms\n", what.c_str(),
+                        boxed ? ("the box after " + std::to_string(boxes.firstAfter) + " ms, ").c_str() : "",
+                        static_cast<long long>(ended));
             const bool beforeTheWrite = step == SettingsWriteStep::Checked;
             EXPECT_EQ(gotIt, beforeTheWrite);
             EXPECT_FALSE(form->isVisible());
             EXPECT_EQ(boxes.seen,
-                      beforeTheWrite && !bySignal
+                      beforeTheWrite && how != Close::Signal
                           ? QStringList{"Cannot save the settings and statistics in \"" + file +
                                         "\": another program keeps it locked (its lock file \"" + file +
                                         ".lock\"). | Close the program that holds the lock, or remove "
                                         "the lock file if none does, then choose Retry. Discard ends "
                                         "without saving them."}
                           : QStringList{});
-            // A bound, not a speed target: never longer than the lock's wait and a little.
-            EXPECT_LT(boxed ? boxes.firstAfter : ended, SettingsLockWait.count() + 1500);
+            // Bounds, not speed targets: the box, or the end without one, never comes later than the lock's
+            // wait and a little, and a signal in the box ends the program at once.
+            EXPECT_LT(boxed ? boxes.firstAfter : ended, SettingsLockWait.count() + 1000);
+            if (how == Close::AltXThenSignal) {
+                EXPECT_LT(ended - boxes.firstAfter, 1000);
+            }
             answerer.custom = nullptr;
             form.reset();
             FreeSideDlg();

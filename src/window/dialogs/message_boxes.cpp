@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <chrono>
 
 namespace
 {
@@ -37,6 +38,7 @@ bool SaveSettings(QWidget *parent, const std::function<void(Registry &)> &write,
         Registry reg;
         write(reg);
         if (onFailure == SaveFailure::Drop) return reg.Flush();
+        if (onFailure == SaveFailure::DropAtOnce) return reg.Flush(std::chrono::milliseconds(0));
         const SettingsWriteFailure failure = FlushSettings(reg);
         if (failure.IsEmpty()) return reg.Failure().problem == StoreProblem::None;
         // The values exist nowhere else: the program is ending, and the statistics of this run would be

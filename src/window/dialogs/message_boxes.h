@@ -19,8 +19,9 @@ void ShowMessage(QWidget *parent, const QString &text);
 void ShowError(QWidget *parent, const QString &text);
 
 // What SaveSettings does when the write fails: tell the player and offer to try again, or drop the values
-// (the program is ending and asks nothing).
-enum class SaveFailure { Ask, Drop };
+// (the program is ending and asks nothing). DropAtOnce also does not wait for a lock another program
+// holds: the program has waited for it once already.
+enum class SaveFailure { Ask, Drop, DropAtOnce };
 
 // Writes values into the user's settings store: write sets them on a freshly opened key, which is then
 // written out in one write of the file. When that fails (which it does in a bounded time, whatever the
