@@ -167,7 +167,9 @@ void PeerSeeds()
 }
 
 // A call answered and a game played, chatted in and restarted, a peer's move held behind a wait while the
-// peer says goodbye and leaves; a call placed and refused; a peer that floods the queue and is dropped.
+// peer says goodbye and leaves; a call for 10 x 10 answered from an 8 x 8 board, whose game asks for the
+// board; a call placed and refused; a peer that floods the queue and is dropped; a peer that asks for the
+// board before any call while the board changes size, with the answers kept back behind chat lines.
 void ConversationSeeds()
 {
     Bytes answered{TalkAccept};
@@ -183,6 +185,15 @@ void ConversationSeeds()
     answered.insert(answered.end(), {TalkGone, TalkRelease});
     WriteSeed("peer_conversation", "answered", answered);
 
+    Bytes answered10{TalkAccept};
+    AddReads(answered10, CallMessage(false, false, "SEED").Text());
+    answered10.insert(answered10.end(), {TalkQuiet, TalkNext, TalkYes, TalkChat});
+    AddReads(answered10, "G");
+    answered10.push_back(TalkNext);
+    AddReads(answered10, "F");
+    answered10.insert(answered10.end(), {TalkNext, TalkAsk, TalkReads});
+    WriteSeed("peer_conversation", "answered-10", answered10);
+
     Bytes refused{TalkCall};
     AddReads(refused, "N");
     refused.insert(refused.end(), {TalkNext, TalkCall, TalkFail});
@@ -193,6 +204,16 @@ void ConversationSeeds()
         flood.insert(flood.end(), {TalkRepeat, 'F'});
     flood.insert(flood.end(), {TalkDrop});
     WriteSeed("peer_conversation", "flood", flood);
+
+    WriteSeed("peer_conversation", "board-size-switch",
+              {0x82, 0x95, 0x46, 0x8f, 0x8f, 0xff, 0x08, 0xd3, 0x8f, 0x8f, 0x45, 0x44, 0x80, 0x8f, 0x8f, 0x8f,
+               0x8e, 0x8f, 0x8e, 0x8f, 0x8f, 0x8f, 0x8f, 0x81, 0x81, 0x81, 0x81, 0x8f, 0x81, 0x81, 0x81, 0x8f,
+               0x81, 0x81, 0x8e, 0x8f, 0x8e, 0x8f, 0x8f, 0x8f, 0x8f, 0x81, 0x81, 0x81, 0x81, 0x8f, 0x81, 0x81,
+               0x81, 0x81, 0x81, 0x8f, 0x92, 0x81, 0x8e, 0x8f, 0x8e, 0x8f, 0x8f, 0x8f, 0x8f, 0x81, 0x81, 0x81,
+               0x81, 0x8f, 0x81, 0x81, 0x81, 0x81, 0x81, 0x8f, 0x92, 0x06, 0x8d, 0x3c, 0xd3, 0x8f, 0x8f, 0x45,
+               0x44, 0x80, 0x8f, 0x8f, 0x8f, 0x8e, 0x8f, 0x8e, 0x8f, 0x8f, 0x8f, 0x8f, 0x81, 0x81, 0x81, 0x81,
+               0x81, 0x8f, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x8f, 0x81, 0x81, 0x8e, 0x87, 0x8e, 0x8f, 0x8f,
+               0x8f, 0x8f, 0x81, 0x81, 0x81, 0x81, 0x01, 0x00, 0x00, 0x89});
 }
 
 void KeySequenceSeeds()

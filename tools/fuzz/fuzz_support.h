@@ -89,7 +89,7 @@ enum TTalkStep : std::uint8_t {
     TalkChat = 0x8F,    // the player sends a chat line
     TalkGame = 0x90,    // a network game runs, or runs no more
     TalkTurn = 0x91,    // the turn passes to the other side
-    TalkSize = 0x92,    // the board switches between 8 x 8 and 10 x 10
+    TalkSize = 0x92,    // the board switches between 8 x 8 and 10 x 10 (outside a network game)
     TalkReads = 0x93,   // the peer reads all that was written to it
     TalkClose = 0x94,   // the window closes
     TalkRepeat = 0x95,  // a read of PeerRepeatBytes copies of the next byte

@@ -1,9 +1,11 @@
 // The conversation's rules: the input is a run of events (TTalkStep) played through one TPeerConversation,
-// with what leaves for the peer drained after each, as the window does. Checked: every message that leaves
-// is one whole message as a peer reads it back, and only while a peer is linked; a peer is linked whenever a
-// connection counts; the player's chat lines show as sent exactly when they leave; what waits for the peer
-// and what waits to be handled stay bounded; a dropped peer has nothing kept for it; an ended game leaves no
-// link, nor anything waiting; each batch names the link it was returned on.
+// with what leaves for the peer drained after each, as the window does. The game's board changes size where
+// the window's does: outside a network game (the settings, a match opened) and to the agreed size when one
+// starts. Checked: every message that leaves is one whole message as a peer reads it back on a board of the
+// size it was built for, and only while a peer is linked; a peer is linked whenever a connection counts; the
+// player's chat lines show as sent exactly when they leave; what waits for the peer and what waits to be
+// handled stay bounded; a dropped peer has nothing kept for it; an ended game leaves no link, nor anything
+// waiting; each batch names the link it was returned on.
 #include "fuzz_support.h"
 
 #include "network/peer_conversation.h"
@@ -99,9 +101,8 @@ class THarness
             view.HumanTurn = !view.HumanTurn;
             return;
         case TalkSize:
-            view.BoardSize = view.BoardSize == 8 ? 10 : 8;
-            view.BoardText = std::string(static_cast<std::size_t>(view.BoardSize * view.BoardSize), '+');
-            view.BoardText[0] = 'w';
+            // The size the network game agreed on holds until it ends.
+            if (!view.NetGame) SetBoardSize(view.BoardSize == 8 ? 10 : 8);
             return;
         case TalkReads:
             unsent = 0;
@@ -113,13 +114,27 @@ class THarness
         }
     }
 
+    void SetBoardSize(std::int32_t size)
+    {
+        view.BoardSize = size;
+        view.BoardText = std::string(static_cast<std::size_t>(size * size), '+');
+        view.BoardText[0] = 'w';
+    }
+
     void Take(const TNetActions &batch)
     {
         FUZZ_CHECK(batch.Link == talk.Link());
         for (const TNetAction &a : batch.Actions) {
             if (a.Kind == TNetActionKind::AskCall) askedOn = batch.Link;
             if (a.Kind == TNetActionKind::DropPeer) dropOn = batch.Link;
-            if (a.Kind == TNetActionKind::EndGame) FUZZ_CHECK(!talk.State().PeerLinked);
+            if (a.Kind == TNetActionKind::StartGame) {
+                SetBoardSize(talk.State().NetBoard10 ? 10 : 8);
+                view.NetGame = true;
+            }
+            if (a.Kind == TNetActionKind::EndGame) {
+                FUZZ_CHECK(!talk.State().PeerLinked);
+                view.NetGame = false;
+            }
             if (a.Kind == TNetActionKind::PlayMove)
                 FUZZ_CHECK(a.Move.X >= 0 && a.Move.Y >= 0 && a.Move.X < view.BoardSize &&
                            a.Move.Y < view.BoardSize);
@@ -138,14 +153,27 @@ class THarness
                                           [](const std::string &wire) { return wire.front() == 'T'; })));
         for (const std::string &wire : out.Write) {
             FUZZ_CHECK(talk.State().PeerLinked && !talk.State().Dropping);
-            // Read back by a peer of this side's board: exactly the one message that was built.
-            TPeerReader reader(view.BoardSize);
+            // Read back by a peer whose board has the size the message was built for: exactly the one message
+            // that was built.
+            TPeerReader reader(BuiltFor(wire));
             std::vector<PeerMessage> got = reader.Feed(wire);
             const std::vector<PeerMessage> rest = reader.Flush();
             got.insert(got.end(), rest.begin(), rest.end());
             FUZZ_CHECK(got.size() == 1 && got[0].Text() == wire);
             unsent += wire.size();
         }
+    }
+
+    // A board message carries the board its sender had when the peer asked for it, whole: this side's board
+    // may have changed size since, while it waited behind a chat line. The peer reads it by its own board,
+    // which has that size whenever the two agree on one; a peer on another board misreads it whenever it
+    // leaves. Other messages read alike on either board.
+    std::int32_t BuiltFor(const std::string &wire) const
+    {
+        if (KindOf(wire.front()) != NetMessageKind::Board) return view.BoardSize;
+        const std::int32_t size = wire.size() == 1 + 10 * 10 ? 10 : 8;
+        FUZZ_CHECK(wire.size() == 1 + static_cast<std::size_t>(size * size));
+        return size;
     }
 
     void Check() const
