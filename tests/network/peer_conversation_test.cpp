@@ -410,9 +410,10 @@ TEST(PeerConversation, CallsPlacedAnsweredAndEnded)
          {{"chat caf\xC3\xA9 \xE2\x82\xAC 5 \xD0\xBF\xD1\x80\xD0\xB8\tok \xF0\x9F\x98\x80",
            "ChatSent:caf\xC3\xA9 \xE2\x82\xAC 5 ??? ok ?",
            {"Tcaf\xE9 \x80 5 ???\tok ?"}},
-          {"chat " + std::string(PeerTextLimit + 1, 'x'),
-           "ChatSent:" + std::string(PeerTextLimit, 'x'),
-           {"T" + std::string(PeerTextLimit, 'x')}}}},
+          // Appended rather than summed: GCC 12 misreads a sum of a literal and a long string at -O3.
+          {std::string("chat ").append(PeerTextLimit + 1, 'x'),
+           std::string("ChatSent:").append(PeerTextLimit, 'x'),
+           {std::string("T").append(PeerTextLimit, 'x')}}}},
         {"a chat line goes only to the peer its dialog was opened for",
          kAnsweringGame,
          {{"open-chat", ""},
