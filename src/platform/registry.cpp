@@ -93,11 +93,6 @@ void Registry::CopyValue(const QString &from, const QString &to)
     unflushed = true;
 }
 
-bool Registry::Flush()
-{
-    return Flush(SettingsLockWait);
-}
-
 bool Registry::Flush(std::chrono::milliseconds lockWait)
 {
     unflushed = false;

@@ -62,9 +62,9 @@ class Registry
     // and a full disk fail at once, a lock file held by another program is waited for SettingsLockWait at
     // most.
     // False when the file could not be written: Failure() says why, and the values stay held for a later
-    // Flush. True when there was nothing to write. The second form waits lockWait at most for the lock.
-    bool Flush();
-    bool Flush(std::chrono::milliseconds lockWait);
+    // Flush. True when there was nothing to write. A lock another program holds is waited for lockWait at
+    // most.
+    bool Flush(std::chrono::milliseconds lockWait = SettingsLockWait);
     // Why the last Flush failed (problem None after one that succeeded).
     const StoreFailure &Failure() const { return failure; }
     // Where the values are kept.

@@ -215,45 +215,21 @@ int SecondName(const fs::path &from, const fs::path &to)
     if (SettingsHardLinks &&
         (errno == EEXIST || errno == ENOSPC || errno == EDQUOT || errno == EACCES || errno == EROFS))
         return errno;
-    const int in = ::open(from.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (in < 0) return errno;
-    struct stat st;
-    const int out =
-        ::fstat(in, &st) == 0
-            ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, st.st_mode & 07777)
-            : -1;
-    int error = out < 0 ? errno : 0;
-    char buffer[65536];
-    while (error == 0) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : 0;
-            break;
-        }
-        for (ssize_t done = 0; error == 0 && done < n;) {
-            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0)
-                error = w < 0 ? errno : EIO;
-            else
-                done += w;
-        }
-    }
-    ::close(in);
-    if (out >= 0 && ::close(out) != 0 && error == 0) error = errno;
-    if (error != 0 && out >= 0) ::unlink(to.c_str());
-    return error;
+    errno = 0;
+    if (QFile::copy(Named(from), Named(to))) return 0;
+    return errno != 0 ? errno : EIO;
 }
 
-// Whether name is base followed by digits, or by "." and the six letters and digits of a temporary file's
-// name, as QSaveFile names the file it writes before renaming it over its target.
+// Whether name is base followed by digits.
 bool IsNumberedOf(const std::string &name, const std::string &base)
 {
     if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0) return false;
     return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()), name.end(),
                        [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// Whether name is base followed by "." and the six letters and digits of a temporary file's name, as
+// QSaveFile names the file it writes before renaming it over its target.
 bool IsTemporaryOf(const std::string &name, const std::string &base)
 {
     constexpr std::size_t Letters = 6;
@@ -397,11 +373,6 @@ StoreFailure WriteUnderLock(const fs::path &target, const fs::path &folder, cons
 }
 
 } // namespace
-
-StoreFailure WriteSettingsFile(const QString &file, const SettingsValues &changes)
-{
-    return WriteSettingsFile(file, changes, SettingsLockWait);
-}
 
 StoreFailure WriteSettingsFile(const QString &file, const SettingsValues &changes, milliseconds lockWait)
 {

@@ -64,6 +64,5 @@ extern bool SettingsHardLinks;
 // Writes changes into the settings file file as described above, with one rename onto the file; the
 // file's other values stay as they are there now. The folder is made when it is missing. A lock file that
 // another program holds is waited for lockWait at most. Returns what failed, or a failure of problem None.
-StoreFailure WriteSettingsFile(const QString &file, const SettingsValues &changes);
 StoreFailure WriteSettingsFile(const QString &file, const SettingsValues &changes,
                                std::chrono::milliseconds lockWait);

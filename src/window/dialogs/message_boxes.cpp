@@ -37,8 +37,9 @@ bool SaveSettings(QWidget *parent, const std::function<void(Registry &)> &write,
     for (;;) {
         Registry reg;
         write(reg);
-        if (onFailure == SaveFailure::Drop) return reg.Flush();
-        if (onFailure == SaveFailure::DropAtOnce) return reg.Flush(std::chrono::milliseconds(0));
+        if (onFailure != SaveFailure::Ask)
+            return reg.Flush(onFailure == SaveFailure::DropAtOnce ? std::chrono::milliseconds(0)
+                                                                  : SettingsLockWait);
         const SettingsWriteFailure failure = FlushSettings(reg);
         if (failure.IsEmpty()) return reg.Failure().problem == StoreProblem::None;
         // The values exist nowhere else: the program is ending, and the statistics of this run would be
